@@ -45,6 +45,10 @@ bool FakeClockActive();
 using FakeTimeHook = void (*)(void* context);
 void SetFakeTimeHook(FakeTimeHook hook, void* context);
 
+// Counts every setting of the clock (fake set, real again), so that caches keyed on the tick count
+// notice a jump of the date.
+uint32_t ClockSettingCount();
+
 // Reads QUOR_FAKE_TIME and QUOR_TIME_SPEED again (done once on first use).
 void ReadClockEnvironment();
 
