@@ -1,0 +1,183 @@
+#include "base/q7glob.h"
+
+#include <cstring>
+#include <filesystem>
+#include <new>
+
+#include "base/q7config.h"
+#include "base/q7fatal.h"
+#include "base/q7fileio.h"
+#include "platform/clock.h"
+#include "platform/dospath.h"
+
+namespace quor {
+
+tQuorVar QuorVar{};
+tBen* AktUser = nullptr;
+Text QuorPath, MittAllgPath, MittPersPath, NMittAllgPath, NMittPersPath, UserPath, QuorNetPath,
+    InfoPath, BatchExecPath, LogPath;
+bool ModulDebug = false;
+bool MenueTrenner = true;
+bool CheckBreak = false;
+TextDev CallerText, CallLogText, LocalText, ProtInputText;
+bool TauschModus = false;
+bool ExportOhneText = false;
+tFileReg FileReg[kMaxFileReg];
+int FileRegCount = 0;
+tTextReg TextReg[kMaxTextReg];
+int TextRegCount = 0;
+tNachAnruf* NachAnrufListe = nullptr;
+
+namespace {
+
+constexpr std::size_t kMaxPath = 67;
+const char* const kQuorVarName = "QUORVAR.DAT";
+
+std::vector<Text>& Args() {
+  static std::vector<Text> a;
+  return a;
+}
+
+std::uint32_t lastTicks = 0;
+RecFile quorVarFile;
+
+Text Upper(Text s) {
+  for (auto& c : s)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+  return s;
+}
+
+}  // namespace
+
+void SetCommandLine(int argc, const char* const* argv) {
+  auto& a = Args();
+  a.clear();
+  for (int i = 0; i < argc; ++i) a.push_back(argv[i] ? Text(argv[i]) : Text());
+  if (!a.empty()) {
+    std::error_code ec;
+    std::filesystem::path p(a[0]);
+    if (a[0].find('/') == Text::npos) {
+      auto self = std::filesystem::read_symlink("/proc/self/exe", ec);
+      if (!ec) a[0] = self.string();
+    } else if (p.is_relative()) {
+      auto abs = std::filesystem::absolute(p, ec);
+      if (!ec) a[0] = abs.lexically_normal().string();
+    }
+  }
+}
+
+int ParamCount() { return Args().empty() ? 0 : static_cast<int>(Args().size()) - 1; }
+
+Text ParamStr(int i) {
+  auto& a = Args();
+  return i >= 0 && i < static_cast<int>(a.size()) ? a[static_cast<std::size_t>(i)] : Text();
+}
+
+void InitModule(std::string_view name) {
+  ConfigModul = Text(name);
+  if (!ModulDebug) return;
+  std::uint32_t now = platform::BiosTickCount();
+  std::uint32_t n = lastTicks == 0 ? now : now - lastTicks;
+  TxWriteLn(CallLogText, "Init module " + Text(name) + " at " + std::to_string(n));
+  lastTicks = now;
+}
+
+void RegisterFile(RecFile& f, bool closeAtExit) {
+  if (FileRegCount >= kMaxFileReg) Fatal(201);
+  f.handle = -1;
+  f.name.clear();
+  FileReg[FileRegCount++] = {&f, closeAtExit};
+}
+
+void RegisterText(TextDev& t, bool closeAtExit) {
+  if (TextRegCount >= kMaxTextReg) Fatal(201);
+  TxAssignClosed(t);
+  TextReg[TextRegCount++] = {&t, closeAtExit};
+}
+
+void AllocAktUser() {
+  if (AktUser == nullptr) AktUser = static_cast<tBen*>(::operator new(kBenSize));
+  std::memset(AktUser, 0, kBenSize);
+}
+
+bool ReadQuorVar() {
+  QuorVar = tQuorVar{};
+  if (!OpenFile(quorVarFile, QuorPath + kQuorVarName, ModeReadDenyWrite, 1)) return false;
+  // One byte more than the record tells a damaged (too long) file.
+  std::uint8_t buf[sizeof QuorVar + 1] = {};
+  std::int32_t got = 0;
+  bool ok = ReadBlock(quorVarFile, 0, buf, sizeof buf, got);
+  bool closed = CloseFile(quorVarFile);
+  if (!ok || !closed) Fatal(IoErrCode != 0 ? IoErrCode : 100);
+  std::memcpy(static_cast<void*>(&QuorVar), buf, sizeof QuorVar);
+  return got <= static_cast<std::int32_t>(sizeof QuorVar);
+}
+
+void WriteQuorVar() {
+  QuorVar.Version = kVersionTag.substr(0, 10);
+  std::string bytes(reinterpret_cast<const char*>(&QuorVar), sizeof QuorVar);
+  if (!WriteFileAtomic(QuorPath + kQuorVarName, bytes)) Fatal(IoErrCode != 0 ? IoErrCode : 101);
+}
+
+void GlobExit(int, bool) {
+  TxClose(CallLogText);
+  TxClose(CallerText);
+  TxClose(LocalText);
+  if (AktUser != nullptr) ::operator delete(AktUser);
+  AktUser = nullptr;
+}
+
+void InitGlob() {
+  FileRegCount = 0;
+  TextRegCount = 0;
+  lastTicks = 0;
+  ModulDebug = false;
+  TauschModus = false;
+  ExportOhneText = false;
+  ConfigModul = "q7glob";
+
+  RegisterFile(quorVarFile, true);
+  RegisterText(CallerText, false);
+  RegisterText(CallLogText, false);
+  RegisterText(LocalText, false);
+  RegisterText(ProtInputText, true);
+  AddExitProc(GlobExit);
+
+  ModulDebug = ConfigBoolean("ModulDebug", false);
+
+  ConfigLabel("QUOR-Pfade");
+  ConfigPath(QuorPath, kMaxPath, "QuorPath", "\\QUOR\\", true);
+  ConfigPath(MittAllgPath, kMaxPath, "MittAllgPath", QuorPath, true);
+  ConfigPath(MittPersPath, kMaxPath, "MittPersPath", QuorPath, true);
+  ConfigPath(NMittAllgPath, kMaxPath, "NMittAllgPath", MittAllgPath, true);
+  ConfigPath(NMittPersPath, kMaxPath, "NMittPersPath", MittPersPath, true);
+  ConfigPath(UserPath, kMaxPath, "UserPath", QuorPath, true);
+  ConfigPath(QuorNetPath, kMaxPath, "QuorNetPath", QuorPath + "NET\\", true);
+  ConfigPath(InfoPath, kMaxPath, "InfoPath", QuorPath, true);
+  ConfigPath(BatchExecPath, kMaxPath, "BatchExecPath", QuorPath, true);
+  ConfigPath(LogPath, kMaxPath, "LogPath", QuorPath, true);
+
+  ConfigLabel("Menü-Steuerung"_cp);
+  MenueTrenner = ConfigBoolean("MenueTrenner", true);
+
+  TxOpenScreen(CallerText);
+  if (!TxOpenAppend(CallLogText, LogPath + "QCall.Log")) Fatal(CallLogText.ioError ? 5 : 101);
+  TxOpenScreen(LocalText);
+
+  CheckBreak = ConfigBoolean("CheckBreak", false);
+
+  if (!ReadQuorVar()) {
+    TxWriteLn(LocalText, "QUORVAR.DAT nicht da oder kaputt!" + Text(2, ctl::BEL));
+    TxFlush(LocalText);
+  }
+
+  Text p1 = Upper(ParamStr(1));
+  if (p1 == "/T") TauschModus = true;
+  if (p1 == "/X") TauschModus = ExportOhneText = true;
+
+  if (AktUser != nullptr) ::operator delete(AktUser);
+  AktUser = nullptr;
+  NachAnrufListe = nullptr;
+}
+
+}  // namespace quor

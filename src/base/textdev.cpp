@@ -1,0 +1,197 @@
+#include "base/textdev.h"
+
+#include <cerrno>
+#include <cstdio>
+
+#include "base/q7fatal.h"
+#include "platform/dospath.h"
+
+namespace quor {
+
+namespace {
+
+constexpr std::string_view kCrLf = "\r\n";
+
+bool ScreenWrite(TextDev&, std::string_view bytes) {
+  std::string u = Cp437ToUtf8(bytes);
+  return std::fwrite(u.data(), 1, u.size(), stdout) == u.size();
+}
+bool ScreenLineEnd(TextDev& d) { return ScreenWrite(d, kCrLf); }
+bool ScreenFlush(TextDev&) { return std::fflush(stdout) == 0; }
+
+std::FILE* Fp(TextDev& d) { return static_cast<std::FILE*>(d.file); }
+
+bool FileWrite(TextDev& d, std::string_view bytes) {
+  if (!d.file) return false;
+  if (std::fwrite(bytes.data(), 1, bytes.size(), Fp(d)) == bytes.size()) return true;
+  d.ioError = errno ? errno : 5;
+  return false;
+}
+bool FileLineEnd(TextDev& d) { return FileWrite(d, kCrLf); }
+bool FileFlush(TextDev& d) {
+  if (!d.file) return false;
+  if (std::fflush(Fp(d)) == 0) return true;
+  d.ioError = errno ? errno : 5;
+  return false;
+}
+bool FileClose(TextDev& d) {
+  if (!d.file) return true;
+  bool ok = std::fclose(Fp(d)) == 0;
+  d.file = nullptr;
+  return ok;
+}
+// A line ends at CR LF, CR, LF or the end-of-file character 26.
+bool FileReadLn(TextDev& d, Text& line, bool& eof) {
+  line.clear();
+  eof = false;
+  if (!d.file) {
+    eof = true;
+    return true;
+  }
+  int c = std::fgetc(Fp(d));
+  if (c == EOF || c == ctl::EofChar) {
+    eof = true;
+    return !std::ferror(Fp(d));
+  }
+  while (c != EOF && c != ctl::EofChar && c != '\r' && c != '\n') {
+    line.push_back(static_cast<char>(c));
+    c = std::fgetc(Fp(d));
+  }
+  if (c == '\r') {
+    int n = std::fgetc(Fp(d));
+    if (n != '\n' && n != EOF) std::ungetc(n, Fp(d));
+  } else if (c == ctl::EofChar) {
+    std::ungetc(c, Fp(d));
+  }
+  return !std::ferror(Fp(d));
+}
+
+bool MemWrite(TextDev& d, std::string_view bytes) {
+  if (d.sink) d.sink->append(bytes);
+  return true;
+}
+bool MemLineEnd(TextDev& d) { return MemWrite(d, kCrLf); }
+bool MemReadLn(TextDev& d, Text& line, bool& eof) {
+  line.clear();
+  eof = false;
+  if (d.inPos >= d.input.size() || d.input[d.inPos] == ctl::EofChar) {
+    eof = true;
+    return true;
+  }
+  while (d.inPos < d.input.size()) {
+    char c = d.input[d.inPos];
+    if (c == ctl::EofChar) break;
+    ++d.inPos;
+    if (c == '\n') break;
+    if (c == '\r') {
+      if (d.inPos < d.input.size() && d.input[d.inPos] == '\n') ++d.inPos;
+      break;
+    }
+    line.push_back(c);
+  }
+  return true;
+}
+
+bool OpenFileDev(TextDev& d, const Text& name, const char* mode) {
+  TxAssignClosed(d);
+  std::string host;
+  if (!platform::MapDosPath(name, host)) {
+    d.ioError = 3;
+    return false;
+  }
+  errno = 0;
+  std::FILE* f = std::fopen(host.c_str(), mode);
+  if (!f) {
+    d.ioError = errno ? errno : 2;
+    return false;
+  }
+  d.kind = "file";
+  d.isOpen = true;
+  d.name = name;
+  d.file = f;
+  d.write = FileWrite;
+  d.lineEnd = FileLineEnd;
+  d.flush = FileFlush;
+  d.close = FileClose;
+  d.readLn = FileReadLn;
+  return true;
+}
+
+// Run-time error 101: a text could not be written.
+[[noreturn]] void WriteFault() { Fatal(101); }
+
+}  // namespace
+
+void TxWrite(TextDev& d, std::string_view bytes) {
+  if (d.write && !d.write(d, bytes)) WriteFault();
+}
+
+void TxWriteLn(TextDev& d, std::string_view bytes) {
+  if (!bytes.empty()) TxWrite(d, bytes);
+  if (d.lineEnd) {
+    if (!d.lineEnd(d)) WriteFault();
+  } else if (d.write && !d.write(d, kCrLf)) {
+    WriteFault();
+  }
+}
+
+void TxFlush(TextDev& d) {
+  if (d.flush && !d.flush(d)) WriteFault();
+}
+
+void TxClose(TextDev& d) {
+  if (d.close) d.close(d);
+  TxAssignClosed(d);
+}
+
+bool TxReadLn(TextDev& d, Text& line) {
+  line.clear();
+  if (!d.readLn) return false;
+  bool eof = false;
+  if (!d.readLn(d, line, eof)) Fatal(100);  // disk read error
+  return !eof;
+}
+
+void TxAssignClosed(TextDev& d) {
+  d.kind = "closed";
+  d.isOpen = false;
+  d.write = nullptr;
+  d.lineEnd = nullptr;
+  d.flush = nullptr;
+  d.close = nullptr;
+  d.readLn = nullptr;
+  d.name.clear();
+  d.file = nullptr;
+  d.sink = nullptr;
+  d.input.clear();
+  d.inPos = 0;
+  d.user = nullptr;
+  d.ioError = 0;
+}
+
+bool TxOpenScreen(TextDev& d) {
+  TxAssignClosed(d);
+  d.kind = "screen";
+  d.isOpen = true;
+  d.write = ScreenWrite;
+  d.lineEnd = ScreenLineEnd;
+  d.flush = ScreenFlush;
+  return true;
+}
+
+bool TxOpenAppend(TextDev& d, const Text& name) { return OpenFileDev(d, name, "abe"); }
+bool TxOpenRewrite(TextDev& d, const Text& name) { return OpenFileDev(d, name, "wbe"); }
+bool TxOpenRead(TextDev& d, const Text& name) { return OpenFileDev(d, name, "rbe"); }
+
+void TxOpenMemory(TextDev& d, std::string* sink, std::string_view input) {
+  TxAssignClosed(d);
+  d.kind = "memory";
+  d.isOpen = true;
+  d.sink = sink;
+  d.input.assign(input);
+  d.write = MemWrite;
+  d.lineEnd = MemLineEnd;
+  d.readLn = MemReadLn;
+}
+
+}  // namespace quor
