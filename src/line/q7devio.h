@@ -76,6 +76,15 @@ void LocalBeep(int frequency, int durationMs);
 void IdleStep();                      // one step of waiting for input
 void OnlineTimeCheck();               // on-line time warnings and forced end
 
+// The call-log file (LogPath + "QCall.Log") behind CallLogText; opened for appending on demand.
+struct TextDev;
+extern TextDev CallLogFile;
+
+// The local-screen half of the control codes 16..30 (a local call with an emulation, the local
+// echo of a call on the line): the code's action on the sysop's screen, and the cursor move.
+void LocalScreenCode(unsigned char code);
+void LocalCursorTo(std::uint8_t column, std::uint8_t row);
+
 // The module initialisation: the ring, the settings, both devices installed and opened.
 void DevioUnitInit();
 

@@ -1,0 +1,533 @@
+#include "line/q7devio.h"
+
+#include <cstdio>
+
+#include "base/q7config.h"
+#include "base/q7fatal.h"
+#include "base/q7glob.h"
+#include "base/q7str.h"
+#include "base/q7time.h"
+#include "base/textdev.h"
+#include "line/q7fossil.h"
+#include "line/q7modcfg.h"
+#include "line/q7raw.h"
+#include "line/q7term.h"
+
+namespace quor {
+
+std::uint8_t PageLength = 25;
+std::uint16_t LineDelay = 0;
+std::uint16_t PendingDelay = 0;
+std::uint8_t CursorState = 0;
+std::uint8_t CursorColumn = 0;
+std::uint8_t LineCount = 0;
+std::uint8_t LineHasText = 0;
+std::uint16_t EchoSkip = 0;
+std::int32_t BellCount = 0;
+
+tTypeAhead TypeAhead{};
+std::uint8_t XoffState = 0, XoffCount = 0;
+std::int32_t LastRxTick = 0, LastXoffTick = 0;
+std::uint8_t WaitingForKey = 0;
+std::uint8_t PollBusy = 0;
+std::int32_t LastPollTick = 0;
+std::uint8_t TimeoutWarned = 0;
+std::int32_t LastOnlineCheck = 0;
+std::uint8_t OnlineWarned6 = 0, OnlineWarned2 = 0;
+std::uint8_t AbortFlag = 0, BreakFlag = 0;
+
+bool FlushCallInfo = false;
+std::uint16_t CharWaitTimeOut = 110;
+bool PagingMitESC = false;
+
+std::int16_t HartesLimit = 100;
+std::int16_t ZeitLimit = 0;
+Text EventText;
+std::uint8_t TimeWarned = 0;
+std::uint8_t ProtInput = 0;
+std::uint8_t ChatLaeuft = 0;
+bool ChatZeitAnrechnen = false;
+
+TextDev CallLogFile;
+
+tAnrufEndeProc AnrufEndeProc = DefaultAnrufEnde;
+
+namespace {
+
+// Until the modem control and the local screen exist.
+bool Aufgelegt = false;
+void DtrForCalls(bool) {}
+constexpr bool ScreenSaved = false;
+
+// Offset of the page length in the user record (tBen.Seitenlaenge).
+constexpr std::size_t kBenSeitenlaenge = 128;
+
+constexpr int kXonLimit = 50;   // XOFF at 50 free places or fewer, XON at 50 held or fewer
+constexpr int kMaxXoff = 10;    // XOFF per stretch
+constexpr std::uint32_t kOnlineCheckTicks = 50;
+
+// Output modes.
+constexpr int kModeLine = 0, kModeLocalEmu = 1, kModeLocalPlain = 2;
+
+int OutputMode() {
+  if (OnLine) return kModeLine;
+  return EmulationAktiv ? kModeLocalEmu : kModeLocalPlain;
+}
+
+std::int32_t Now() { return static_cast<std::int32_t>(BiosTicks()); }
+std::uint32_t Since(std::int32_t tick) { return TicksSince(static_cast<std::uint32_t>(tick)); }
+
+int Held() { return static_cast<std::uint8_t>(TypeAhead.wr - TypeAhead.rd); }
+int FreePlaces() { return static_cast<std::uint8_t>(TypeAhead.rd - TypeAhead.wr - 1); }
+
+void SendRaw(unsigned char c) { LinePutChar(static_cast<char>(c)); }
+void SendText(const Text& s) {
+  for (char c : s) LinePutChar(c);
+}
+
+// Resets a flag on every way out, the end of a call included.
+struct FlagGuard {
+  std::uint8_t& flag;
+  ~FlagGuard() { flag = 0; }
+};
+
+bool OnlineCheckAllowed() { return !TauschModus && !(ChatLaeuft && ChatZeitAnrechnen); }
+
+// --- The local-screen half of the control codes ---------------------------------------------
+
+// Local screen action of code c: the column of a local call with an emulation (echo false) or of
+// the local echo (echo true).
+void LocalAction(unsigned char c, bool echo) {
+  switch (c) {
+    case 16:
+      if (echo) LocalScreenCode(17);
+      else LocalScreenCode(16);
+      break;
+    case 20:
+      if (!echo) LocalScreenCode(20);
+      break;
+    case 28:
+      if (echo) LocalScreenCode(23);
+      break;
+    case 29:
+      if (echo) LocalScreenCode(24);
+      break;
+    case 30:
+      break;
+    default:
+      LocalScreenCode(c);
+      break;
+  }
+}
+
+bool CodeOwesDelay(unsigned char c) {
+  return c == 16 || c == 17 || c == 18 || c == 26 || c == 27;
+}
+
+// --- Input -----------------------------------------------------------------------------------
+
+void TypeAheadStore(unsigned char c) {
+  LastRxTick = Now();
+  const int f = FreePlaces();
+  if (f > 0) TypeAhead.buf[TypeAhead.wr++] = c;
+  if (f <= kXonLimit) {
+    if (XoffCount < kMaxXoff && Now() != LastXoffTick) {
+      if (OnLine) SendRaw(ctl::XOFF);
+      LastXoffTick = Now();
+      ++XoffCount;
+    }
+    XoffState = 1;
+  }
+}
+
+// The XON rule; idle: called from IdleStep, where a wait gives the time slice back.
+void XonRule(bool idle) {
+  if (!XoffState && Since(LastRxTick) <= XonPause) {
+    if (idle) ReleaseSlice();
+    return;
+  }
+  if (Held() <= kXonLimit && !LineCharReady()) {
+    if (OnLine && (XoffState || XonPause > 0)) SendRaw(ctl::XON);
+    LastRxTick = Now();
+    XoffState = 0;
+    XoffCount = 0;
+  } else if (Held() > kXonLimit && idle) {
+    ReleaseSlice();
+  }
+}
+
+unsigned char TypeAheadTake() {
+  unsigned char c = 0;
+  if (Held() > 0) c = TypeAhead.buf[TypeAhead.rd++];
+  XonRule(false);
+  return c;
+}
+
+void ArmInputTimeout() {
+  TimeoutWarned = 0;
+  SetTimeout(CharWaitTimeOut);
+}
+
+// ^S: output pauses until ^Q, ^C or ^X; the key that ends the pause (0 for ^Q).
+unsigned char OutputPause() {
+  ArmInputTimeout();
+  for (;;) {
+    while (!LineCharReady()) IdleStep();
+    const auto c = static_cast<unsigned char>(LineGetChar());
+    if (c == ctl::CtrlQ) return 0;
+    if (c == ctl::CtrlC || c == ctl::CtrlX) return c;
+    CallerOutChar(ctl::BEL);
+    ArmInputTimeout();
+  }
+}
+
+void LineRxChar() {
+  auto c = static_cast<unsigned char>(LineGetChar());
+  if (!WaitingForKey) {
+    if (c == ctl::CtrlS) c = OutputPause();
+    if (c == ctl::CtrlX) {
+      BreakFlag = 1;
+      AbortFlag = 1;
+      InputPurge();
+      PollBusy = 1;  // the poll that got here still runs
+      c = 0;
+    } else if (c == ctl::CtrlC) {
+      BreakFlag = 1;
+      c = 0;
+    }
+  }
+  if (c != 0 && c != 255) TypeAheadStore(c);
+}
+
+void PollLine() {
+  if ((PendingDelay == 0 && Now() == LastPollTick && !WaitingForKey) || PollBusy) return;
+  PollBusy = 1;
+  FlagGuard guard{PollBusy};
+  if (OnlineCheckAllowed()) OnlineTimeCheck();
+  while (LineCharReady() && FreePlaces() > 0) LineRxChar();
+  PollBusy = 0;
+  LastPollTick = Now();
+}
+
+// --- The devices -----------------------------------------------------------------------------
+
+bool CallerWrite(TextDev&, std::string_view bytes) {
+  for (char c : bytes) CallerOutChar(static_cast<unsigned char>(c));
+  return true;
+}
+bool CallerLineEnd(TextDev& d) { return CallerWrite(d, "\r\n"); }
+bool CallerClose(TextDev&) { return true; }
+
+void InstallCallerDevice() {
+  TxAssignClosed(CallerText);
+  CallerText.kind = "caller";
+  CallerText.isOpen = true;
+  CallerText.write = CallerWrite;
+  CallerText.lineEnd = CallerLineEnd;
+  CallerText.close = CallerClose;
+}
+
+bool OpenCallLogFile() {
+  if (CallLogFile.isOpen) return true;
+  return TxOpenAppend(CallLogFile, LogPath + "QCall.Log");
+}
+
+bool LogWrite(TextDev&, std::string_view bytes) {
+  if (!ScreenSaved) TxWrite(LocalText, bytes);
+  if (!OpenCallLogFile()) return false;
+  if (!CallLogFile.write(CallLogFile, bytes)) return false;
+  if (FlushCallInfo && !bytes.empty() && bytes.back() == ctl::LF) return CallLogFile.flush(CallLogFile);
+  return true;
+}
+bool LogLineEnd(TextDev& d) { return LogWrite(d, "\r\n"); }
+bool LogFlush(TextDev&) {
+  return !CallLogFile.isOpen || !CallLogFile.flush || CallLogFile.flush(CallLogFile);
+}
+bool LogClose(TextDev&) {
+  TxClose(CallLogFile);
+  return true;
+}
+
+void InstallCallLogDevice() {
+  TxAssignClosed(CallLogText);
+  CallLogText.kind = "calllog";
+  CallLogText.isOpen = true;
+  CallLogText.write = LogWrite;
+  CallLogText.lineEnd = LogLineEnd;
+  CallLogText.flush = LogFlush;
+  CallLogText.close = LogClose;
+  OpenCallLogFile();
+}
+
+}  // namespace
+
+// --- The local screen --------------------------------------------------------------------------
+
+// The local screen is a terminal: its actions go to LocalText as ANSI sequences.
+void LocalScreenCode(unsigned char code) {
+  static const char* const kSeq[kLastTermCode - kFirstTermCode + 1] = {
+      "\x1b[J",  "\x1b[K",  "\x1b[2J", "\x1b[1A", "\x1b[1B", "\x1b[1D", "\x1b[1C", "\x1b[1m",
+      "\x1b[22m", "",        "\x1b[L",  "\x1b[M",  "",         "",         ""};
+  if (code < kFirstTermCode || code > kLastTermCode) return;
+  const char* s = kSeq[code - kFirstTermCode];
+  if (*s) TxWrite(LocalText, s);
+}
+
+void LocalCursorTo(std::uint8_t column, std::uint8_t row) {
+  TxWrite(LocalText, "\x1b[" + IntToStr(row) + ";" + IntToStr(column) + "H");
+}
+
+// --- The end of a call -------------------------------------------------------------------------
+
+void DefaultAnrufEnde(const Text& reason, std::uint8_t) {
+  const std::string msg =
+      Cp437ToUtf8("Fehler bei der QUOR-Initialisierung: " + reason + ". Hilfe!!") + "\n";
+  std::fputs(msg.c_str(), stdout);
+  std::fflush(stdout);
+  Fatal(88);
+}
+
+void AnrufAbbruch(const Text& reason, std::uint8_t keepRunning) {
+  LineDeadline = -1;
+  CarrierOk = false;
+  Dcd = false;
+  Aufgelegt = true;
+  DtrForCalls(false);
+  AnrufEndeProc(reason.substr(0, 255), keepRunning);
+}
+
+// --- The output interpreter --------------------------------------------------------------------
+
+void CallerOutChar(unsigned char c) {
+  PollLine();
+  const int mode = OutputMode();
+  if (PendingDelay > 0 && mode != kModeLocalEmu) TickDelay(PendingDelay);
+  PendingDelay = 0;
+
+  if (CursorState == 1) {
+    CursorColumn = c;
+    CursorState = 2;
+  } else if (CursorState == 2) {
+    if (mode == kModeLocalEmu) LocalCursorTo(CursorColumn, c);
+    else SendText(CursorSequence(CursorColumn, c));
+    CursorState = 0;
+  } else if (c == ctl::BEL) {
+    SendRaw(c);
+    PendingDelay = static_cast<std::uint16_t>(2 * LineDelay);
+    ++BellCount;
+  } else if (c == ctl::LF) {
+    SendRaw(c);
+    PendingDelay = LineDelay;
+    if (LineHasText) ++LineCount;
+    if (PageLength > 0 && LineCount >= PageLength - 1) PagingPrompt();
+  } else if (c >= kFirstTermCode && c <= kLastTermCode) {
+    if (c == 18 && LineCount > 0 && PageLength > 0) PagingPrompt();
+    if (c == 25) {
+      CursorState = 1;
+    } else if (mode == kModeLocalEmu) {
+      LocalAction(c, false);
+    } else {
+      const Text& seq = TermCode(EmulationNr, c);
+      if (LocalEcho) {
+        LocalAction(c, true);
+        EchoSkip = static_cast<std::uint16_t>(EchoSkip + seq.size());
+      }
+      SendText(seq);
+    }
+    if (CodeOwesDelay(c)) PendingDelay = LineDelay;
+  } else if (auto i = Umlaute437.find(static_cast<char>(c)); i != Text::npos) {
+    LineHasText = 1;
+    SendRaw(static_cast<unsigned char>(UmlautCodes[UmlautSatz & 7][i]));
+    if (UmlautSatz == 0) SendRaw(static_cast<unsigned char>(UmlautTranslit[i][1]));
+  } else {
+    if (c > 32) LineHasText = 1;
+    SendRaw(c);
+  }
+  PollLine();
+}
+
+// --- Keys ----------------------------------------------------------------------------------------
+
+bool CallerKeyPressed() {
+  PollLine();
+  return Held() > 0;
+}
+
+unsigned char CallerReadKey() {
+  PendingDelay = 0;
+  LineCount = 0;
+  LineHasText = 0;
+  WaitingForKey = 1;
+  ArmInputTimeout();
+  while (!CallerKeyPressed()) IdleStep();
+  WaitingForKey = 0;
+  unsigned char c = TypeAheadTake();
+  if (c == ctl::DEL) c = ctl::BS;
+  if (UmlautSatz != 0) {
+    const auto i = UmlautCodes[UmlautSatz & 7].find(static_cast<char>(c));
+    if (i != Text::npos) c = static_cast<unsigned char>(Umlaute437[i]);
+  }
+  return c;
+}
+
+void InputPurge() {
+  TypeAhead.rd = TypeAhead.wr = 0;
+  XoffState = 0;
+  XoffCount = 0;
+  LinePurgeInput();
+  if (ProtInput || ProtInputText.isOpen) TxClose(ProtInputText);
+  ProtInput = 0;
+  WaitingForKey = 0;
+  PollBusy = 0;
+}
+
+void IdleStep() {
+  if (OnlineCheckAllowed()) OnlineTimeCheck();
+  XonRule(true);
+  if (!TimedOut()) return;
+  if (!TimeoutWarned) {
+    TimeoutWarned = 1;
+    TxWrite(CallerText, "\a\a\a");
+    SetTimeout(10);
+    return;
+  }
+  TxWriteLn(CallerText);
+  TxWriteLn(CallerText);
+  TxWrite(CallerText, "Time-Out");
+  TxWriteLn(CallerText);
+  TxWriteLn(CallerText);
+  AnrufAbbruch("to", 0);
+}
+
+// --- Paging ----------------------------------------------------------------------------------------
+
+void PagingReset() {
+  PendingDelay = 0;
+  CursorState = 0;
+  LineCount = 0;
+  LineHasText = 0;
+  PageLength = AktUser ? AktUserBytes()[kBenSeitenlaenge] : 25;
+}
+
+void PagingPrompt() {
+  if (CaptureOpen || ProtInput) {
+    LineCount = 0;
+    return;
+  }
+  TxWrite(CallerText, PagingMitESC ? "- Weiter mit Leertaste <ESC=Abbruch> -"
+                                   : "- Weiter mit Leertaste -");
+  for (;;) {
+    const unsigned char k = UpCaseChar(CallerReadKey());
+    if (k == ctl::CtrlC) {
+      BreakFlag = 1;
+      break;
+    }
+    if (k == ctl::CtrlX || k == ctl::ESC) {
+      AbortFlag = 1;
+      BreakFlag = 1;
+      break;
+    }
+    if (k == ' ' || k == 'N' || k == ctl::CR) break;
+    CallerOutChar(ctl::BEL);
+    InputPurge();
+  }
+  if (EmulationAktiv) {
+    CallerOutChar(ctl::CR);
+    CallerOutChar(17);
+  } else {
+    TxWriteLn(CallerText);
+  }
+}
+
+void NeedLines(int n) {
+  if (PageLength > n && PageLength - LineCount < n) PagingPrompt();
+}
+
+void LocalBeep(int, int durationMs) {
+  if (durationMs > 0) TickDelay(static_cast<std::uint16_t>(durationMs));
+}
+
+// --- On-line time --------------------------------------------------------------------------------
+
+void OnlineTimeCheck() {
+  if (Since(LastOnlineCheck) <= kOnlineCheckTicks) return;
+  LastOnlineCheck = Now();
+  const std::uint8_t savedPage = PageLength;
+  struct Restore {
+    std::uint8_t v;
+    ~Restore() { PageLength = v; }
+  } restore{savedPage};
+  PageLength = 0;
+
+  const Text elapsed = ElapsedText();
+  const int m = StrToInt(elapsed.substr(0, elapsed.find(':')));
+  const int e = HartesLimit, l = ZeitLimit;
+  auto& t = CallerText;
+  if (m >= e) {
+    TxWriteLn(t);
+    TxWrite(t, "Sie benutzen die QUOR schon über "_cp + CountText(m, "Minute", "n") + "!");
+    TxWriteLn(t);
+    TxWrite(t, "Folgendes muß jetzt dringend erledigt werden: "_cp + EventText + ".");
+    TxWriteLn(t);
+    TxWrite(t, "Ihr Anruf wird daher jetzt abgebrochen. Sorry.");
+    TxWriteLn(t);
+    TxWriteLn(t);
+    AnrufAbbruch("Wurf", 0);
+    return;
+  }
+  if ((m > e - 6 && !OnlineWarned6) || (m > e - 2 && !OnlineWarned2)) {
+    OnlineWarned6 = 1;
+    if (m > e - 2) OnlineWarned2 = 1;
+    TxWriteLn(t);
+    if (m >= l) {
+      Text s = "Sie haben Ihre Onlinezeit";
+      if (m > l) s += " bereits um " + CountText(m - l, "Minute", "n");
+      TxWrite(t, s + " überzogen!"_cp);
+      TxWriteLn(t);
+    } else {
+      TxWrite(t, "Ihnen steh" + Text(l - m == 1 ? "t" : "en") + " noch " +
+                     CountText(l - m, "Minute", "n") + " zur Verfügung!"_cp);
+      TxWriteLn(t);
+      TimeWarned = 1;
+    }
+    TxWrite(t, "Spätestens in "_cp + CountText(e - m, "Minute", "n") + " wird Ihr Anruf beendet.\a");
+    TxWriteLn(t);
+  } else if (m < e - 6) {
+    OnlineWarned6 = 0;
+    OnlineWarned2 = 0;
+  }
+}
+
+// --- Start -----------------------------------------------------------------------------------------
+
+void DevioUnitInit() {
+  InitModule("q7devio");
+  TypeAhead = {};
+  XoffState = 0;
+  XoffCount = 0;
+  LastRxTick = LastXoffTick = LastPollTick = LastOnlineCheck = Now();
+  WaitingForKey = PollBusy = TimeoutWarned = 0;
+  OnlineWarned6 = OnlineWarned2 = 0;
+  AbortFlag = BreakFlag = 0;
+  EchoSkip = 0;
+  BellCount = 0;
+  FlushCallInfo = ConfigBoolean("FlushCallInfo", false);
+  CharWaitTimeOut = ConfigWord("CharWaitTimeOut", 110);
+  if (CharWaitTimeOut < 10) CharWaitTimeOut = 10;
+  PagingReset();
+  LineDelay = 0;
+  UmlautSatz = 2;
+  if (CallerText.isOpen) TxClose(CallerText);
+  if (CallLogText.isOpen) TxClose(CallLogText);
+  InstallCallerDevice();
+  InstallCallLogDevice();
+  HartesLimit = 100;
+  ZeitLimit = 0;
+  EventText.clear();
+  TimeWarned = 0;
+  ProtInput = 0;
+  ChatLaeuft = 0;
+  AnrufEndeProc = DefaultAnrufEnde;
+}
+
+}  // namespace quor
