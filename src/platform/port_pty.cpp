@@ -1,0 +1,7 @@
+#include "platform/fossil.h"
+
+namespace quor::platform {
+
+std::unique_ptr<PortBackend> MakePtyPort(const std::string&) { return nullptr; }
+
+}  // namespace quor::platform
