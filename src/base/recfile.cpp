@@ -1,0 +1,158 @@
+#include "base/recfile.h"
+
+#include <cstring>
+#include <vector>
+
+#include "base/q7fileio.h"
+#include "platform/dosfile.h"
+
+namespace quor {
+
+namespace {
+
+namespace pf = quor::platform;
+
+bool Check(const RecFile& f, bool ok) {
+  if (ok) return true;
+  return IoCheck(f);
+}
+
+bool NotOpen(const RecFile& f) {
+  pf::SetDosError(pf::DosErrorOf(103));  // file not open
+  return IoCheck(f);
+}
+
+}  // namespace
+
+bool OpenFile(RecFile& f, const Text& name, std::uint8_t mode, std::size_t recSize) {
+  if (f.IsOpen()) CloseFile(f);
+  f.name = name;
+  f.recSize = recSize == 0 ? 1 : recSize;
+  pf::DosResult();
+  f.handle = pf::DosOpen(name, mode);
+  return Check(f, f.handle >= 0);
+}
+
+bool CreateFile(RecFile& f, const Text& name, std::uint8_t mode, std::size_t recSize) {
+  if (f.IsOpen()) CloseFile(f);
+  f.name = name;
+  f.recSize = recSize == 0 ? 1 : recSize;
+  pf::DosResult();
+  f.handle = pf::DosCreate(name, mode);
+  return Check(f, f.handle >= 0);
+}
+
+bool CloseFile(RecFile& f) {
+  if (!f.IsOpen()) return NotOpen(f);
+  pf::DosResult();
+  bool ok = pf::DosClose(f.handle);
+  f.handle = -1;
+  return Check(f, ok);
+}
+
+std::int32_t RecCount(RecFile& f) {
+  if (!f.IsOpen()) return NotOpen(f), 0;
+  std::int64_t size = 0;
+  pf::DosResult();
+  if (!pf::DosFileSize(f.handle, size)) return Check(f, false), 0;
+  return static_cast<std::int32_t>(size / static_cast<std::int64_t>(f.recSize));
+}
+
+bool ReadBlock(RecFile& f, std::int32_t n, void* buf, std::int32_t count, std::int32_t& got) {
+  got = 0;
+  if (!f.IsOpen()) return NotOpen(f);
+  if (n < 0 || count < 0) {
+    pf::SetDosError(pf::DosErrorOf(100));
+    return IoCheck(f);
+  }
+  pf::DosResult();
+  std::size_t want = static_cast<std::size_t>(count) * f.recSize;
+  std::size_t read = 0;
+  bool ok = pf::DosSeek(f.handle, static_cast<std::int64_t>(n) * static_cast<std::int64_t>(f.recSize)) &&
+            pf::DosRead(f.handle, buf, want, read);
+  if (!ok) return Check(f, false);
+  std::size_t whole = (read + f.recSize - 1) / f.recSize;
+  // A short last record reads as zero-filled.
+  std::memset(static_cast<char*>(buf) + read, 0, whole * f.recSize - read);
+  got = static_cast<std::int32_t>(whole);
+  return true;
+}
+
+bool WriteBlock(RecFile& f, std::int32_t n, const void* buf, std::int32_t count) {
+  if (!f.IsOpen()) return NotOpen(f);
+  if (n < 0 || count < 0) {
+    pf::SetDosError(pf::DosErrorOf(101));
+    return IoCheck(f);
+  }
+  pf::DosResult();
+  bool ok = pf::DosSeek(f.handle, static_cast<std::int64_t>(n) * static_cast<std::int64_t>(f.recSize)) &&
+            pf::DosWrite(f.handle, buf, static_cast<std::size_t>(count) * f.recSize);
+  return Check(f, ok);
+}
+
+bool ReadRec(RecFile& f, std::int32_t n, void* rec) {
+  std::int32_t got = 0;
+  if (!ReadBlock(f, n, rec, 1, got)) return false;
+  if (got == 1) return true;
+  pf::SetDosError(pf::DosErrorOf(100));  // read past the end
+  return IoCheck(f);
+}
+
+bool WriteRec(RecFile& f, std::int32_t n, const void* rec) { return WriteBlock(f, n, rec, 1); }
+
+bool TruncateRecs(RecFile& f, std::int32_t n) {
+  if (!f.IsOpen()) return NotOpen(f);
+  pf::DosResult();
+  bool ok = n >= 0 && pf::DosTruncate(f.handle, static_cast<std::int64_t>(n) * static_cast<std::int64_t>(f.recSize));
+  if (n < 0) pf::SetDosError(pf::DosErrorOf(101));
+  return Check(f, ok);
+}
+
+bool Commit(RecFile& f) {
+  if (!f.IsOpen()) return NotOpen(f);
+  pf::DosResult();
+  return Check(f, pf::DosCommit(f.handle));
+}
+
+bool ReadWholeFile(const Text& name, std::string& out) {
+  out.clear();
+  pf::DosResult();
+  int h = pf::DosOpen(name, ModeReadDenyWrite);
+  if (h < 0) return IoCheckName(name);
+  std::int64_t size = 0;
+  bool ok = pf::DosFileSize(h, size);
+  std::size_t got = 0;
+  if (ok) {
+    out.resize(static_cast<std::size_t>(size));
+    ok = pf::DosRead(h, out.data(), out.size(), got);
+    out.resize(got);
+  }
+  bool closed = pf::DosClose(h);
+  if (!(ok && closed)) return IoCheckName(name);
+  return true;
+}
+
+bool WriteFileAtomic(const Text& name, std::string_view bytes) {
+  pf::DosResult();
+  // The temporary name beside the target: same folder, so the rename cannot cross file systems.
+  Text tmp;
+  int h = -1;
+  for (int i = 0; i < 100 && h < 0; ++i) {
+    tmp = name + ".~" + std::to_string(i);
+    h = pf::DosCreateNew(tmp, ModeDefault | 0x10);
+    if (h < 0 && pf::LastDosError().code != 80) break;
+  }
+  if (h < 0) return IoCheckName(name);
+  bool ok = pf::DosWrite(h, bytes.data(), bytes.size()) && pf::DosCommit(h);
+  bool closed = pf::DosClose(h);
+  if (!(ok && closed) || !pf::DosReplace(tmp, name)) {
+    pf::DosError e = pf::LastDosError();
+    pf::DosErase(tmp);
+    pf::SetDosError(e);
+    return IoCheckName(name);
+  }
+  pf::DosResult();
+  return true;
+}
+
+}  // namespace quor
