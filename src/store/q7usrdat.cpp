@@ -1,0 +1,373 @@
+#include "store/q7usrdat.h"
+
+#include <sodium.h>
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "base/q7config.h"
+#include "base/q7fatal.h"
+#include "base/q7fileio.h"
+#include "base/q7glob.h"
+#include "base/q7str.h"
+#include "base/recfile.h"
+#include "platform/dosfile.h"
+
+namespace quor {
+
+tBen UserBuf{};
+std::int32_t UserCount = 0;
+bool KeepOpen = false;
+bool UseUsrIdxFile = true;
+
+namespace {
+
+// Fixed for the whole system, so that every record is tested the same way.
+constexpr unsigned long long kPwOps = 2;
+constexpr std::size_t kPwMem = 19u * 1024u * 1024u;
+static_assert(sizeof(tBen::PassSalt) == crypto_pwhash_SALTBYTES);
+
+constexpr std::int16_t kNoFile = -32768;
+constexpr std::int32_t kIdxWarn = 15882;
+constexpr std::int32_t kScanBlock = 64;
+
+RecFile userFile;
+std::int16_t openNr = kNoFile;   // 1: QUSER.DAT; n <= 0: QU<n>.DAT
+std::int32_t nextRec = 0;        // where NextUser reads
+
+std::vector<tBenIdx> idx;        // users 1..capacity at 0..capacity-1
+std::int32_t idxHighest = -1;
+bool idxBuilt = false;
+bool idxValid = false;
+
+// The status line's stack of activity names is not there yet; these keep the calls in place.
+void PushStatus(std::string_view) {}
+void PopStatus() {}
+
+struct StatusScope {
+  explicit StatusScope(std::string_view s) { PushStatus(s); }
+  ~StatusScope() { PopStatus(); }
+  StatusScope(const StatusScope&) = delete;
+  StatusScope& operator=(const StatusScope&) = delete;
+};
+
+Text UserDatName() { return UserPath + "QUSER.DAT"; }
+Text UserIdxName() { return UserPath + "QUSER.IDX"; }
+
+void SetUserCount() { UserCount = RecCount(userFile); }
+
+void ReadUserRec(std::int32_t n, tBen& b) { IoFatal(ReadRecord(userFile, n, b)); }
+
+bool OldClearPassword(const tBen& b) { return b.PassSchema == 0 && !b.Password.empty(); }
+
+void HashPassword(const tBen& b, const Text& password, std::uint8_t out[32]) {
+  if (crypto_pwhash(out, 32, password.data(), password.size(), b.PassSalt, kPwOps, kPwMem,
+                    crypto_pwhash_ALG_ARGON2ID13) != 0)
+    Fatal(203);  // out of memory for the hash
+}
+
+// Writes the record into the file its own number names, whatever file is open now.
+void PutRecord(const tBen& b) {
+  std::int16_t n = b.Nummer;
+  if (n > 0) {
+    if (openNr != 1 || !userFile.IsOpen()) ResetUser();
+    IoFatal(WriteRecord(userFile, n - 1, b));
+    if (n > UserCount) UserCount = n;
+    UserIdxPut(b);
+  } else {
+    if (openNr != n || !userFile.IsOpen()) ResUE(n);
+    IoFatal(WriteRecord(userFile, 0, b));
+  }
+  if (n < 0) {
+    CloseUser();
+    return;
+  }
+  if (KeepOpen) {
+    nextRec = n > 0 ? n : 1;
+    return;
+  }
+  // Closing and reopening commits the write for the other programs of the box.
+  if (n > 0)
+    ResetUser();
+  else
+    ResUE(n);
+  nextRec = n > 0 ? n : 1;
+}
+
+void ShowLocal(std::string_view s) { TxWrite(LocalText, s); }
+
+void ShowCounter(std::int32_t n) { ShowLocal("\b\b\b\b\b" + PadLeft(IntToStr(n), 5)); }
+
+// Index file: a 16-bit count and that many entries; current when not older than QUSER.DAT and
+// exactly 43 * records + 2 bytes long.
+bool IdxFileCurrent(std::int32_t records, std::string& bytes) {
+  RecFile f;
+  if (!OpenFile(f, UserIdxName(), ModeReadDenyWrite, 1)) return false;
+  std::uint32_t idxTime = 0, datTime = 0;
+  bool ok = platform::DosGetFTime(f.handle, idxTime) && platform::DosGetFTime(userFile.handle, datTime);
+  std::int64_t size = RecCount(f);
+  if (ok && platform::UnpackDosTime(idxTime) >= platform::UnpackDosTime(datTime) &&
+      size == 43LL * records + 2) {
+    bytes.resize(static_cast<std::size_t>(size));
+    std::int32_t got = 0;
+    ok = ReadBlock(f, 0, bytes.data(), static_cast<std::int32_t>(size), got) && got == size;
+  } else {
+    ok = false;
+  }
+  CloseFile(f);
+  if (!ok) return false;
+  std::int32_t count = static_cast<std::uint8_t>(bytes[0]) | (static_cast<std::uint8_t>(bytes[1]) << 8);
+  return count == records;
+}
+
+// One pass over QUSER.DAT in blocks: enters every record into the index (when asked) and turns
+// every clear-text password left by older versions into a hash, so that none stays on disk.
+void ScanUserFile(bool enter) {
+  std::vector<tBen> block(kScanBlock);
+  std::int32_t total = UserCount;
+  std::int32_t converted = 0;
+  for (std::int32_t base = 0; base < total; base += kScanBlock) {
+    std::int32_t want = std::min(kScanBlock, total - base);
+    std::int32_t got = 0;
+    IoFatal(ReadBlock(userFile, base, block.data(), want, got));
+    for (std::int32_t i = 0; i < got; ++i) {
+      tBen& b = block[static_cast<std::size_t>(i)];
+      std::int32_t nr = base + i + 1;
+      if (OldClearPassword(b)) {
+        PasswordSetzen(b, b.Password.str());
+        IoFatal(WriteRecord(userFile, nr - 1, b));
+        ++converted;
+        ShowCounter(nr);
+      }
+      if (enter) {
+        UserIdxPut(b);
+        if (nr % 2 == 0) ShowCounter(nr);
+      }
+    }
+    if (got < want) break;
+  }
+  if (converted > 0) {
+    IoFatal(Commit(userFile));
+    TxWriteLn(CallLogText, "UserIndex: " + IntToStr(converted) + " Passwörter umgestellt"_cp);
+  }
+}
+
+}  // namespace
+
+Text UserFileName(std::int16_t n) { return "QU" + IntToStr(n) + ".DAT"; }
+
+void ResetUser() {
+  StatusScope st("ResUL");
+  CloseUser();
+  if (!OpenFile(userFile, UserDatName(), ModeReadWriteDenyWrite, sizeof(tBen))) {
+    TxWriteLn(CallLogText);
+    TxWriteLn(CallLogText, "ResetUser: Kann QUSER.DAT nicht öffnen:"_cp);
+    IoFatal(false);
+  }
+  openNr = 1;
+  nextRec = 0;
+  SetUserCount();
+}
+
+void ResUE(std::int16_t n) {
+  StatusScope st("ResUE");
+  CloseUser();
+  Text name = UserPath + UserFileName(n);
+  if (!OpenFile(userFile, name, ModeReadWriteDenyWrite, sizeof(tBen))) {
+    IoFatal(CreateFile(userFile, name, ModeReadWriteDenyWrite, sizeof(tBen)));
+    tBen b{};
+    b.Status = 'X';
+    b.Nummer = n;
+    b.Nachname = "?";
+    b.Vorname = "?";
+    IoFatal(WriteRecord(userFile, 0, b));
+  }
+  openNr = n;
+  nextRec = 0;
+  SetUserCount();
+}
+
+void CloseUser() {
+  if (userFile.IsOpen()) CloseFile(userFile);
+  openNr = kNoFile;
+  UserCount = 0;
+  nextRec = 0;
+}
+
+tBen* GetULD(std::int16_t n) {
+  StatusScope st("GetULD");
+  if (n > 0) {
+    ResetUser();
+    if (n > UserCount) return nullptr;
+    ReadUserRec(n - 1, UserBuf);
+    nextRec = n;
+  } else {
+    ResUE(n);
+    ReadUserRec(0, UserBuf);
+    nextRec = 1;
+  }
+  return &UserBuf;
+}
+
+tBen* NextUser() {
+  if (!userFile.IsOpen() || nextRec >= RecCount(userFile)) return nullptr;
+  ReadUserRec(nextRec, UserBuf);
+  ++nextRec;
+  return &UserBuf;
+}
+
+void PutUL() {
+  StatusScope st("PutUL");
+  PutRecord(UserBuf);
+}
+
+std::int16_t AppendUser(tBen& rec) {
+  ResetUser();
+  rec.Nummer = static_cast<std::int16_t>(UserCount + 1);
+  UserIdxPut(rec);
+  UserBuf = rec;
+  IoFatal(WriteRecord(userFile, UserCount, UserBuf));
+  std::int16_t nr = rec.Nummer;
+  CloseUser();
+  return nr;
+}
+
+const tBenIdx* GetUserIdx(std::int32_t n) {
+  if (n < 1) RangeError(n, 1, kMaxUserIdx);
+  if (idxValid) {
+    if (n > idxHighest) return nullptr;
+    return &idx[static_cast<std::size_t>(n - 1)];
+  }
+  // Without an index: read on a file object and a buffer of our own, so that neither the open
+  // user file nor UserBuf changes under the caller.
+  static tBenIdx entry;
+  RecFile f;
+  if (!OpenFile(f, UserDatName(), ModeReadDenyNone, sizeof(tBen))) {
+    IoFatal(false);
+  }
+  tBen b{};
+  bool found = n <= RecCount(f) && ReadRecord(f, n - 1, b);
+  CloseFile(f);
+  if (!found) return nullptr;
+  entry.Status = b.Status;
+  entry.Nachname = b.Nachname;
+  entry.Vorname = b.Vorname;
+  return &entry;
+}
+
+bool UserOk(const tBen* b) { return b != nullptr && b->Status != 'X'; }
+bool UserOk(const tBenIdx* b) { return b != nullptr && b->Status != 'X'; }
+
+void UserIdxPut(const tBen& b) {
+  if (!idxValid) return;
+  std::int32_t n = b.Nummer;
+  if (n < 1) RangeError(n, 1, static_cast<std::int32_t>(idx.size()));
+  if (n > static_cast<std::int32_t>(idx.size())) {
+    TxWriteLn(CallLogText, "UserIdx-Buffer übergelaufen."_cp);
+    idxValid = false;
+    return;
+  }
+  idxHighest = std::max(idxHighest, n);
+  tBenIdx& e = idx[static_cast<std::size_t>(n - 1)];
+  e.Status = b.Status;
+  e.Nachname = b.Nachname;
+  e.Vorname = b.Vorname;
+}
+
+bool UserIdxValid() { return idxBuilt && idxValid; }
+std::int32_t UserIdxHighest() { return idxHighest; }
+
+void UserIndex() {
+  ResetUser();
+  std::int32_t capacity = UserCount + 25;
+  if (capacity > kIdxWarn) {
+    ShowLocal("\a");
+    ShowLocal("ACHTUNG! Userfile wird zu groß!"_cp);
+    TxWriteLn(LocalText);
+    ShowLocal("\a");
+  }
+  capacity = std::min(capacity, kMaxUserIdx);
+  idx.assign(static_cast<std::size_t>(capacity), tBenIdx{});
+  idxHighest = -1;
+  idxBuilt = true;
+  idxValid = true;
+  ShowLocal("UserIndex:      ");
+  std::string bytes;
+  if (UseUsrIdxFile && UserCount <= capacity && IdxFileCurrent(UserCount, bytes)) {
+    ShowLocal("\b\b\b\b\bwird eingelesen...");
+    if (UserCount > 0) std::memcpy(idx.data(), bytes.data() + 2, 43u * static_cast<std::size_t>(UserCount));
+    idxHighest = UserCount;
+    ScanUserFile(false);
+  } else {
+    ScanUserFile(true);
+  }
+  ShowLocal("\r");
+  ShowLocal(std::string(79, ' '));
+  ShowLocal("\r");
+  CloseUser();
+}
+
+void PasswordSetzen(tBen& b, const Text& password) {
+  randombytes_buf(b.PassSalt, sizeof b.PassSalt);
+  HashPassword(b, password, b.PassHash);
+  b.PassSchema = 1;
+  b.Password.len = 0;
+  std::memset(b.Password.s, 0, sizeof b.Password.s);
+}
+
+bool PasswordPruefen(tBen& b, const Text& typed) {
+  // An empty password never opens an account, whatever the record holds.
+  if (typed.empty()) return false;
+  if (b.PassSchema == 1) {
+    std::uint8_t h[32];
+    HashPassword(b, typed, h);
+    bool ok = sodium_memcmp(h, b.PassHash, sizeof h) == 0;
+    sodium_memzero(h, sizeof h);
+    return ok;
+  }
+  if (b.PassSchema != 0 || b.Password.empty()) return false;
+  Text stored = b.Password.str();
+  bool same = stored.size() == typed.size() &&
+              sodium_memcmp(stored.data(), typed.data(), stored.size()) == 0;
+  if (!same) return false;
+  PasswordSetzen(b, typed);
+  PutRecord(b);
+  return true;
+}
+
+void UsrDatExit(int /*code*/, bool orderly) {
+  CloseUser();
+  if (orderly && UseUsrIdxFile && idxBuilt && idxValid && idxHighest >= 0) {
+    std::string bytes;
+    bytes.reserve(2 + 43u * static_cast<std::size_t>(idxHighest));
+    bytes.push_back(static_cast<char>(idxHighest & 0xFF));
+    bytes.push_back(static_cast<char>((idxHighest >> 8) & 0xFF));
+    bytes.append(reinterpret_cast<const char*>(idx.data()), 43u * static_cast<std::size_t>(idxHighest));
+    IoLog(WriteFileAtomic(UserIdxName(), bytes));
+  }
+  idx.clear();
+  idx.shrink_to_fit();
+  idxBuilt = false;
+  idxValid = false;
+  idxHighest = -1;
+}
+
+void InitUsrDat() {
+  InitModule("q7usrdat");
+  if (sodium_init() < 0) Fatal(203);
+  CloseUser();
+  UserBuf = tBen{};
+  KeepOpen = false;
+  idx.clear();
+  idxHighest = -1;
+  idxBuilt = false;
+  idxValid = false;
+  RegisterFile(userFile, true);
+  ConfigLabel("Msg- und User-Index");
+  UseUsrIdxFile = ConfigBoolean("UseUsrIdxFile", true);
+  AddExitProc(UsrDatExit);
+}
+
+}  // namespace quor
