@@ -380,9 +380,10 @@ void NormalizeName(Text& s, int maxLen) {
   bool inSet = false;
   for (char& ch : s) {
     auto c = static_cast<unsigned char>(ch);
+    // "[" counts as inside the set it opens, "]" as outside the set it closes.
     if (c == '[') inSet = true;
-    if (!InNameKeyAlphabet(c, inSet)) ch = '.';
     if (c == ']') inSet = false;
+    if (!InNameKeyAlphabet(c, inSet)) ch = '.';
   }
 }
 
