@@ -1,0 +1,440 @@
+#include "calls/q7main.h"
+
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <filesystem>
+
+#include "base/q7config.h"
+#include "base/q7fatal.h"
+#include "base/q7glob.h"
+#include "base/q7str.h"
+#include "base/q7time.h"
+#include "calls/q7event.h"
+#include "line/q7devio.h"
+#include "platform/dospath.h"
+#include "store/q7usrdat.h"
+
+namespace quor {
+
+std::int16_t AktUserNr = 0;
+std::int16_t NeuePMs = 0;
+Text AnrufStart;
+std::int16_t NeuSeitTag = 0;
+std::int16_t NeuSeitZeit = 0;
+std::uint16_t ReloginZahl = 0;
+std::uint8_t ReloginFlag = 0;
+std::int16_t ExitEvent = 0;
+std::uint8_t TauschLogin = 0;
+Text KeyTrail;
+std::uint8_t UmlautSatz = 0;
+std::uint8_t HiddenInput = 0;
+std::int16_t SpruchZaehler = 0;
+std::uint8_t RestzeitZeigen = 0;
+Text AnrufDauer;
+Text VersionText;
+Text StartVerzeichnis;
+Text ProgrammKennung = "Util";
+bool ErsterDurchlauf = true;
+Text QuorHeader;
+Text AbschiedsText;
+bool SpruchDesTages = true;
+std::uint16_t MaxRelogins = 0;
+
+namespace {
+
+// The command-line exchange has run; the next pass ends the program.
+bool tauschFertig = false;
+
+unsigned char StdinTaste() {
+  std::fflush(stdout);
+  int c = std::getchar();
+  if (c == EOF) EndProgram(0);  // console closed: an orderly end, so that scripts never hang
+  return static_cast<unsigned char>(c);
+}
+
+unsigned char Taste() {
+  unsigned char c = LokaleTaste ? LokaleTaste() : StdinTaste();
+  if (KeyTrail == "<nix>") KeyTrail.clear();
+  if (c >= ' ' && KeyTrail.size() < 255) KeyTrail.push_back(static_cast<char>(c));
+  return c;
+}
+
+unsigned char Up(unsigned char c) { return UpCaseChar(c); }
+
+tBen& User() { return *AktUser; }
+
+// The date and time of the program file's last change, "DD.MM.YY HH:MM".
+Text ProgrammDatum() {
+  std::error_code ec;
+  auto ft = std::filesystem::last_write_time(std::filesystem::path(ParamStr(0)), ec);
+  std::time_t t = ec ? std::time(nullptr)
+                     : std::chrono::system_clock::to_time_t(
+                           std::chrono::time_point_cast<std::chrono::system_clock::duration>(
+                               std::chrono::file_clock::to_sys(ft)));
+  std::tm tm{};
+  localtime_r(&t, &tm);
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%02d.%02d.%02d %02d:%02d", tm.tm_mday, tm.tm_mon + 1,
+                tm.tm_year % 100, tm.tm_hour, tm.tm_min);
+  return buf;
+}
+
+// A text file of the box shown to the caller, line by line.
+void ZeigeTextDatei(const Text& name) {
+  TextDev f;
+  if (!TxOpenRead(f, name)) return;
+  Text line;
+  while (TxReadLn(f, line)) TxWriteLn(CallerText, line);
+  TxClose(f);
+}
+
+// The yes/no question of the local call: "J" is true.
+bool FrageJN(const Text& frage) {
+  for (;;) {
+    TxWrite(CallerText, LeftStr(frage, 80) + "? (J/N) ");
+    TxFlush(CallerText);
+    unsigned char c = Up(Taste());
+    while (c < ' ' && c != ctl::ESC && c != ctl::CR) c = Up(Taste());
+    if (c == 'J' || c == 'N') {
+      TxWrite(CallerText, Text(1, static_cast<char>(c)));
+      TxWriteLn(CallerText);
+      return c == 'J';
+    }
+    TxWrite(CallerText, Text(1, ctl::BEL));
+    TxWriteLn(CallerText);
+  }
+}
+
+// The menu of a local call: title, items, and the key of a shown item.
+char MenueWahl(const std::vector<Text>& menue) {
+  for (;;) {
+    TxWriteLn(CallerText);
+    TxWriteLn(CallerText, menue[0]);
+    TxWriteLn(CallerText);
+    Text keys;
+    for (std::size_t i = 1; i < menue.size(); ++i) {
+      TxWriteLn(CallerText, "  " + menue[i]);
+      std::size_t p = menue[i].find('(');
+      if (menue[i][0] != '-' && p != Text::npos && p + 2 < menue[i].size() && menue[i][p + 2] == ')')
+        keys.push_back(static_cast<char>(Up(static_cast<unsigned char>(menue[i][p + 1]))));
+    }
+    TxWriteLn(CallerText);
+    TxWrite(CallerText, "Ihre Wahl: ");
+    TxFlush(CallerText);
+    unsigned char c;
+    do c = Up(Taste());
+    while (c == ctl::CR || c == ctl::LF || c == ' ');
+    if (keys.find(static_cast<char>(c)) != Text::npos) {
+      TxWriteLn(CallerText, Text(1, static_cast<char>(c)));
+      return static_cast<char>(c);
+    }
+    TxWriteLn(CallerText, Text(1, ctl::BEL));
+  }
+}
+
+// The end of a call until the call handling's own end-of-call procedure is installed: the reason
+// into the call log, the after-call chain, the state file, and the restart for the next call.
+void AnrufEndeLokal(const Text& grund, std::uint8_t keepRunning) {
+  if (keepRunning) return;
+  TxWriteLn(CallLogText, " " + ElapsedText() + " " + grund + " " + NowText());
+  TxFlush(CallLogText);
+  TxFlush(CallerText);
+  RunNachAnruf();
+  WriteQuorVar();
+  if (ExitEvent >= kEventErster && ExitEvent <= kEventLetzter) EventExit(ExitEvent);
+  GotoRestart();
+}
+
+void Hauptmenue() {
+  for (;;) {
+    char key = MenueWahl(HauptMenue(AktuelleMenueSicht()));
+    switch (key) {
+      case 'S':
+        SchlussFrage();
+        break;
+      default:
+        TutNochNicht();
+        break;
+    }
+  }
+}
+
+Text ErsetzeErstes(Text s, const Text& alt, const Text& neu) {
+  std::size_t p = s.find(alt);
+  if (p != Text::npos) s.replace(p, alt.size(), neu);
+  return s;
+}
+
+bool EndeZeichen(const Text& s) {
+  return !s.empty() && (s.back() == '.' || s.back() == '!' || s.back() == '?');
+}
+
+Text Anrede() {
+  if (AktUser == nullptr) return Text();
+  return User().Geschlecht == 'M' ? "Herr" : User().Geschlecht == 'W' ? "Frau" : "";
+}
+
+}  // namespace
+
+tTastenQuelle LokaleTaste = nullptr;
+
+void InitMain() {
+  InitModule("q7main");
+  ConfigString(QuorHeader, 80, "QuorHeader", "");
+  ConfigString(AbschiedsText, 80, "AbschiedsText", "Tschüß, $A $N."_cp);
+  SpruchDesTages = ConfigBoolean("SpruchDesTages", true);
+  MaxRelogins = ConfigWord("MaxRelogins", 0);
+  if (AktUser != nullptr) ::operator delete(AktUser);
+  AktUser = nullptr;
+  ProgrammKennung = "QUOR " + Text(kVersion);
+  ErsterDurchlauf = true;
+  tauschFertig = false;
+  if (AnrufEndeProc == DefaultAnrufEnde) AnrufEndeProc = AnrufEndeLokal;
+}
+
+int ProgrammRahmen(void (*body)()) {
+  int code = 0;
+  bool orderly = true;
+  try {
+    body();
+  } catch (const ProgramEnd& e) {
+    code = e.code;
+  } catch (const FatalError& e) {
+    code = e.code;
+    orderly = false;
+    std::fprintf(stderr, "QUOR: Fehler %d\n%s", code, e.trace.c_str());
+  } catch (const RestartCall&) {
+    // A jump back before the restart point exists: the call ended while the program started.
+    code = 88;
+    orderly = false;
+  }
+  for (;;) {
+    try {
+      RunExitProcs(code, orderly);
+      break;
+    } catch (const FatalError& e) {  // an exit procedure failed: the rest still run
+      if (orderly) code = e.code;
+      orderly = false;
+    } catch (const ProgramEnd&) {
+    } catch (const RestartCall&) {
+    }
+  }
+  std::fflush(stdout);
+  return code;
+}
+
+void ProgrammLauf() {
+  ProgrammStart();
+  for (;;) {  // the restart point
+    try {
+      AnrufSchleife();
+    } catch (const RestartCall&) {
+    }
+  }
+}
+
+void ProgrammStart() {
+  CloseConfig();
+  StartVerzeichnis = platform::CurrentDosDir();
+  if (!TauschModus) {
+    int n = 0;
+    if (EventFaellig(n)) EventExit(n);
+  }
+  ErstStart();
+}
+
+void ErstStart() {
+  TextDev f;
+  Text name = QuorPath + "QANRUFER.DAT";
+  if (TxOpenRead(f, name)) {
+    TxClose(f);
+    return;
+  }
+  if (!TxOpenRewrite(f, name)) Fatal(f.ioError ? 5 : 101);
+  TxWriteLn(f, "QUOR wurde am " + TodayText() + " um " + NowText() + " zum ersten Mal gestartet.");
+  TxClose(f);
+}
+
+void AnrufReset() {
+  KeyTrail = "<nix>";
+  if (ErsterDurchlauf) {
+    ErsterDurchlauf = false;
+    VersionText = Text(kVersion) + ", " + ProgrammDatum();
+    if (!TauschModus) {
+      TxWriteLn(CallLogText, "QUOR - V" + VersionText + " - Start " + TodayText() + " " + NowText());
+      TxFlush(CallLogText);
+    }
+  }
+  SpruchZaehler = 0;
+  HiddenInput = 0;
+  SetAnrufStart();
+  RestzeitZeigen = 0;
+  UmlautSatz = 0;
+  AllocAktUser();
+  tBen& u = User();
+  u.Status = ' ';
+  u.Nummer = 0;
+  u.Verzoegerung = 0;
+  u.Terminal = 0;
+  u.UmlautSatz = 0;
+  u.MenueHilfe = 1;
+  u.Mitglied.clear();
+  AktUserNr = 0;
+  NeuePMs = 0;
+}
+
+void AnrufSchleife() {
+  AnrufReset();
+  ReloginFlag = 0;
+  ReloginZahl = 0;
+  ExitEvent = 0;
+
+  if (TauschModus) {
+    if (tauschFertig) EndProgram(0);
+    tauschFertig = true;
+    TauschLogin = 1;
+    TutNochNicht();
+    AnrufAbbruch("Tausch-Ok");
+  }
+
+  // A local call at the console begins at once.
+  SetAnrufStart();
+  SetStartTime();
+  AnrufStart = AnrufZeit;
+  NeuSeitTag = static_cast<std::int16_t>(Heute - 6);
+  NeuSeitZeit = 0;
+  TxWrite(CallLogText, AnrufDatum + " " + AnrufZeit + " Lokal");
+  TxFlush(CallLogText);
+
+  AnrufBanner();
+  Hauptmenue();
+  GotoRestart();
+}
+
+void AnrufBanner() {
+  TxWriteLn(CallerText);
+  TxWriteLn(CallerText);
+  TxWriteLn(CallerText);
+  TxWriteLn(CallerText);
+  TxWriteLn(CallerText, "QUOR - Version " + VersionText);
+  TxWriteLn(CallerText);
+  TxWriteLn(CallerText, QuorHeader);
+  TxWriteLn(CallerText);
+  TxWriteLn(CallerText, "Heute ist " + WeekdayName() + ", der " + TodayText() + ", es ist " +
+                            NowText() + " Uhr.");
+  TxWriteLn(CallerText);
+  ZeigeTextDatei(QuorPath + "QTITEL.DAT");
+  TxFlush(CallerText);
+}
+
+void SchlussFrage() {
+  TxWriteLn(CallerText);
+  if (NeuePMs > 0) {
+    TxWrite(CallerText, "Es gibt noch ");
+    WriteCount(NeuePMs, "persönliche Mitteilung"_cp, "en");
+    TxWriteLn(CallerText, " an Sie!");
+    TxWriteLn(CallerText);
+    if (FrageJN("Die wollen Sie sicher noch lesen")) return;
+  } else if (!FrageJN("Wollen Sie wirklich aufhören"_cp)) {
+    return;
+  }
+  AnrufAbschied(true);
+  AnrufAbbruch("le");
+}
+
+void AnrufAbschied(bool showEnd) {
+  if (showEnd) {
+    TxWriteLn(CallerText);
+    ZeigeTextDatei(QuorPath + "QENDE.DAT");
+  }
+  TxWriteLn(CallerText);
+  AnrufDauer = ElapsedText();
+  TxWriteLn(CallerText, "Ihr Anruf hat " + AnrufDauer + " Minuten gedauert.");
+  TxWriteLn(CallerText);
+  bool drin = AktUserNr != 0 && AktUser != nullptr;
+  TxWrite(CallerText, AbschiedsZeile(AbschiedsText, drin, drin ? User().Vorname.str() : Text(),
+                                     drin ? User().Nachname.str() : Text(), Anrede()));
+  TxWriteLn(CallerText);
+  TxWriteLn(CallerText);
+  TxFlush(CallerText);
+}
+
+Text AbschiedsZeile(const Text& text, bool loggedIn, const Text& vorname, const Text& nachname,
+                    const Text& anrede) {
+  if (loggedIn) {
+    Text t = ErsetzeErstes(text, "$V", NameCase(vorname));
+    t = ErsetzeErstes(t, "$N", NameCase(nachname));
+    t = ErsetzeErstes(t, "$A", anrede);
+    if (t.size() == text.size() && !EndeZeichen(t)) t += ", " + anrede + " " + NameCase(nachname) + ".";
+    return t;
+  }
+  bool platzhalter = text.find("$V") != Text::npos || text.find("$N") != Text::npos ||
+                     text.find("$A") != Text::npos;
+  return !platzhalter && EndeZeichen(text) ? text : Text("Bis bald.");
+}
+
+void AddNachAnruf(NachAnrufProc p) {
+  auto* node = new tNachAnruf{};
+  if (NachAnrufListe != nullptr) {
+    tNachAnruf* last = NachAnrufListe;
+    while (last->next != nullptr) last = last->next;
+    last->next = node;
+    node->prev = last;
+  }
+  node->proc = p;
+  NachAnrufListe = node;
+}
+
+void RunNachAnruf() {
+  if (NachAnrufListe == nullptr) return;
+  tNachAnruf* n = NachAnrufListe;
+  while (n->prev != nullptr) n = n->prev;
+  for (;;) {
+    if (n->proc != nullptr) n->proc();
+    if (n->next == nullptr) break;
+    n = n->next;
+  }
+  NachAnrufListe = n;
+}
+
+tHauptMenueSicht AktuelleMenueSicht() {
+  tHauptMenueSicht s;
+  s.trenner = MenueTrenner;
+  s.istSysop = AktUserNr == -1;
+  s.maxRelogins = MaxRelogins;
+  s.reloginZahl = ReloginZahl;
+  return s;
+}
+
+std::vector<Text> HauptMenue(const tHauptMenueSicht& s) {
+  std::vector<Text> m{"Hauptmenü"_cp};
+  auto sep = [&](bool when) {
+    if (s.trenner && when) m.push_back("--");
+  };
+  m.push_back("(I)nformationen und Hilfe");
+  m.push_back("(H)ilfsfunktionen");
+  if (!s.garKeinChat) m.push_back("(K)ommunikation mit SysOp");
+  sep(true);
+  m.push_back("Mitteilungen (A)brufen");
+  m.push_back("Mitteilungen (E)ingeben");
+  m.push_back("Quor(T)ausch");
+  m.push_back("(G)ruppenverwaltung");
+  bool b = s.userListErlaubt || s.istSysop, q = s.meterErlaubt || s.istSysop;
+  sep(b || q);
+  if (b) m.push_back("(B)enutzerliste");
+  if (q) m.push_back("(Q)uorMeter");
+  sep(true);
+  m.push_back("(P)rogrammteil");
+  sep(true);
+  bool x = s.externSichtbar, n = s.istSysop;
+  if (x) m.push_back("E(X)terne Programme");
+  if (n) m.push_back("(N)ur für SysOps"_cp);
+  sep(x || n);
+  if (s.maxRelogins == 0 || s.reloginZahl < s.maxRelogins) m.push_back("Neu ein(L)oggen");
+  m.push_back("(S)chluß"_cp);
+  return m;
+}
+
+}  // namespace quor
