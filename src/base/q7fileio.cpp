@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "base/q7fatal.h"
+#include "base/textdev.h"
 #include "platform/console.h"
 #include "platform/dosfile.h"
 #include "platform/dospath.h"
@@ -29,6 +30,10 @@ void LocalLine(const Text& line) {
 
 IoTextProc g_callerText = LocalLine;
 IoTextProc g_logText = LocalLine;
+TextDev* g_callerDev = nullptr;
+TextDev* g_logDev = nullptr;
+void CallerDevLine(const Text& line) { TxWriteLn(*g_callerDev, line); }
+void LogDevLine(const Text& line) { TxWriteLn(*g_logDev, line); }
 
 // Stores the platform's last error for the name.
 bool Store(std::uint16_t code, const Text& name) {
@@ -248,6 +253,13 @@ bool IoBoth(bool ok) {
     g_logText(line);
   }
   return ok;
+}
+
+void SetIoTexts(TextDev& callerText, TextDev& logText) {
+  g_callerDev = &callerText;
+  g_logDev = &logText;
+  g_callerText = CallerDevLine;
+  g_logText = LogDevLine;
 }
 
 void SetIoTexts(IoTextProc callerText, IoTextProc logText) {

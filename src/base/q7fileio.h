@@ -86,6 +86,9 @@ Text IoErrorLine();
 // caller and call-log devices.
 using IoTextProc = void (*)(const Text& line);
 void SetIoTexts(IoTextProc callerText, IoTextProc logText);
+struct TextDev;
+// The same with two text devices: the line goes out with TxWriteLn.
+void SetIoTexts(TextDev& callerText, TextDev& logText);
 
 // Name operations.
 bool RenameFile(const Text& oldName, const Text& newName);

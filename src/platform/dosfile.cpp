@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <map>
@@ -601,6 +602,20 @@ std::int64_t DosFreeSpace(const Text& name) {
     p = ParentOf(p);
   }
   return static_cast<std::int64_t>(v.f_bavail) * static_cast<std::int64_t>(v.f_frsize);
+}
+
+std::int64_t DosMaxAvail() {
+  int fd = ::open("/proc/meminfo", O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return 0x7FFFFFFF;
+  char buf[4096];
+  ssize_t n = ::read(fd, buf, sizeof buf - 1);
+  ::close(fd);
+  if (n <= 0) return 0x7FFFFFFF;
+  buf[n] = 0;
+  const char* p = std::strstr(buf, "MemAvailable:");
+  if (p == nullptr) return 0x7FFFFFFF;
+  long long kb = std::strtoll(p + 13, nullptr, 10);
+  return static_cast<std::int64_t>(kb) * 1024;
 }
 
 std::string HandlePath(int h) {

@@ -108,6 +108,9 @@ bool DosFindNext(DosSearch& s);
 
 // Free bytes for this program in the file system of the path; -1 on error.
 std::int64_t DosFreeSpace(const Text& name);
+// The largest block of memory the program could still get, in bytes (the host's available
+// memory); what the heap figures of the status line and the low-memory test read.
+std::int64_t DosMaxAvail();
 
 // The host path of an open handle (for tests and reports); empty when unknown.
 std::string HandlePath(int h);
