@@ -1,0 +1,407 @@
+#include "store/q7disk.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "base/q7config.h"
+#include "base/q7fatal.h"
+#include "base/q7fileio.h"
+#include "base/q7glob.h"
+#include "base/q7time.h"
+#include "store/q7msgidx.h"
+#include "base/q7video.h"
+#include "store/q7usrdat.h"
+#include "store/qndef.h"
+
+namespace quor {
+
+char MsgArt = 0;
+RecFile ParFile;
+RecFile DatFile;
+std::uint16_t ParCursor = 0;
+tPar ParBuf;
+char TextBuf[kTextBufSize];
+std::uint16_t LastSerial[2] = {0, 0};
+PutDataHook PutDataFault = nullptr;
+
+namespace {
+
+// The cache: a run of consecutive message numbers first .. first + count - 1.
+struct ParCache {
+  tPar recs[kParCacheSize];
+  std::uint16_t first = 0;
+  int count = 0;
+  bool Has(std::uint16_t n) const { return count > 0 && n >= first && n < first + count; }
+  tPar& At(std::uint16_t n) { return recs[n - first]; }
+};
+ParCache* Cache = nullptr;
+
+ParCache& TheCache() {
+  if (!Cache) Cache = new ParCache;
+  return *Cache;
+}
+
+// I/O errors of the message files end the program with the error as run-time error.
+void Check(bool ok) {
+  if (!ok) IoFatal(false);
+}
+
+void EnsureKind(char kind) {
+  MsgKindIndex(kind);
+  if (MsgArt != kind) ResPar(kind);
+}
+
+void OpenFailed(const Text& name) {
+  std::uint16_t code = IoErrCode ? IoErrCode : 2;
+  TxWriteLn(CallLogText);
+  TxWriteLn(CallLogText, "ResetPar: Kann "_cp + name + " nicht öffnen:"_cp);
+  Fatal(code);
+}
+
+// Opens one file of the kind; creates it when it is missing and the base holds no messages yet.
+bool OpenOrCreate(RecFile& f, const Text& name, std::size_t recSize, bool mayCreate) {
+  if (OpenFile(f, name, ModeReadWriteDenyWrite, recSize)) return true;
+  if (!mayCreate || IoErrCode != 2) return false;
+  return CreateFile(f, name, ModeReadWriteDenyWrite, recSize);
+}
+
+std::int32_t Count() { return RecCount(ParFile); }
+
+// Reads the run of records from record `from` into the cache.
+bool FillCache(std::int32_t from) {
+  ParCache& c = TheCache();
+  std::int32_t got = 0;
+  c.count = 0;
+  Check(ReadBlock(ParFile, from, c.recs, kParCacheSize, got));
+  if (got <= 0) return false;
+  c.first = static_cast<std::uint16_t>(from + 1);
+  c.count = got;
+  return true;
+}
+
+void CommitUnlessKeepOpen(RecFile& f) {
+  if (!KeepOpen) Check(Commit(f));
+}
+
+std::uint16_t NextSerial(std::uint16_t last) {
+  return last == 0 || last == 65535 ? 1 : static_cast<std::uint16_t>(last + 1);
+}
+
+// The last own serial on file: the headers searched backwards for the own box.
+std::uint16_t SearchLastSerial() {
+  std::uint8_t own = OwnBoxNr;
+  tPar block[kParCacheSize];
+  std::int32_t end = Count();
+  while (end > 0) {
+    std::int32_t from = std::max<std::int32_t>(0, end - kParCacheSize);
+    std::int32_t got = 0;
+    Check(ReadBlock(ParFile, from, block, end - from, got));
+    for (std::int32_t i = got - 1; i >= 0; --i)
+      if (block[i].MsgId.Box == own && block[i].MsgId.Serial != 0) return block[i].MsgId.Serial;
+    end = from;
+  }
+  return 0;
+}
+
+}  // namespace
+
+int MsgKindIndex(char kind) {
+  if (kind == 'P') return 0;
+  if (kind == 'A') return 1;
+  RangeError(static_cast<unsigned char>(kind), 'A', 'P');
+}
+
+Text MsgBaseName(char kind) {
+  return MsgKindIndex(kind) == 0 ? MittPersPath + "MSG-PERS" : MittAllgPath + "MSG-ALLG";
+}
+
+void ResPar(char kind) {
+  PushStatus(Text("ResPar-") + kind);
+  MsgKindIndex(kind);
+  if (MsgArt == kind && ParFile.IsOpen() && DatFile.IsOpen()) {
+    ParCursor = 0;
+    PopStatus();
+    return;
+  }
+  CloseMsgBase();
+  Text base = MsgBaseName(kind);
+  if (!OpenOrCreate(ParFile, base + ".PAR", sizeof(tPar), true)) OpenFailed(base + ".PAR");
+  if (!OpenOrCreate(DatFile, base + ".DAT", 1, RecCount(ParFile) == 0)) {
+    std::uint16_t code = IoErrCode;
+    CloseFile(ParFile);
+    IoErrCode = code;
+    OpenFailed(base + ".DAT");
+  }
+  MsgArt = kind;
+  TheCache().count = 0;
+  ParCursor = 0;
+  PopStatus();
+}
+
+void CloseMsgBase() {
+  if (DatFile.IsOpen()) CloseFile(DatFile);
+  if (ParFile.IsOpen()) CloseFile(ParFile);
+  MsgArt = 0;
+  if (Cache) Cache->count = 0;
+}
+
+tPar* NextPar() {
+  if (!MsgArt) return nullptr;
+  if (ParCursor == 0xFFFF) return nullptr;
+  ++ParCursor;
+  ParCache& c = TheCache();
+  if (c.Has(ParCursor)) return &c.At(ParCursor);
+  if (!FillCache(ParCursor - 1)) return nullptr;
+  return &c.At(ParCursor);
+}
+
+tPar* PrevPar() {
+  if (!MsgArt || ParCursor == 0) return nullptr;
+  --ParCursor;
+  if (ParCursor == 0) return nullptr;
+  ParCache& c = TheCache();
+  if (c.Has(ParCursor)) return &c.At(ParCursor);
+  std::int32_t from = (ParCursor - 1) / kParCacheSize * kParCacheSize;
+  if (!FillCache(from) || !c.Has(ParCursor)) return nullptr;
+  return &c.At(ParCursor);
+}
+
+bool ParOk(const tPar* p) { return p && p->Art != 'X'; }
+
+tPar* LastPar(char kind) {
+  ResPar(kind);
+  std::int32_t n = Count();
+  if (n == 0) return nullptr;
+  Check(ReadRecord(ParFile, n - 1, ParBuf));
+  ParCursor = static_cast<std::uint16_t>(n);
+  return &ParBuf;
+}
+
+tPar* GetParDir(char kind, char mode, std::uint16_t value) {
+  PushStatus(Text("GetParDir-") + mode);
+  EnsureKind(kind);
+  tPar* result = nullptr;
+  std::uint16_t number = 0;
+  bool searched = false;
+  if (value != 0 && mode == 'N') {
+    number = value;
+  } else if (value != 0 && mode == 'D') {
+    if (MsgIdxDaySearch(kind, value, number)) {
+      searched = true;
+    } else {
+      // Without the day table: read on until a message of that day or later (days of 8000h and
+      // above count as earlier).
+      tPar* p;
+      while ((p = NextPar()) != nullptr) {
+        if (static_cast<std::int16_t>(p->Tag.get()) >= static_cast<std::int16_t>(value)) {
+          PopStatus();
+          return p;
+        }
+      }
+      PopStatus();
+      return nullptr;
+    }
+  }
+  std::int32_t count = Count();
+  if (number != 0 && number <= count) {
+    ParCache& c = TheCache();
+    if (c.Has(number)) {
+      result = &c.At(number);
+    } else {
+      Check(ReadRecord(ParFile, number - 1, ParBuf));
+      result = &ParBuf;
+    }
+    ParCursor = number;
+  } else if (number != 0 || searched) {
+    ParCursor = static_cast<std::uint16_t>(std::min<std::int32_t>(count + 1, 0xFFFF));
+  }
+  PopStatus();
+  return result;
+}
+
+tPar* GetPar(char kind, std::uint16_t n) {
+  tPar* p = GetParDir(kind, 'N', n);
+  if (!p || p->Nummer != n || p->Art == 'X') return nullptr;
+  return p;
+}
+
+std::uint16_t FindMsgId(char kind, const tMsgId& id) {
+  int k = MsgKindIndex(kind);
+  if (id.IsZero()) return 0;
+  if (MsgIdx[k].built && MsgIdx[k].valid) return MsgIdxFind(kind, id);
+  ResPar(kind);
+  tPar* p;
+  while ((p = NextPar()) != nullptr)
+    if (p->MsgId == id) return p->Nummer;
+  return 0;
+}
+
+void PutPar(tPar& rec, int mode) {
+  PushStatus("PutPar");
+  if (!MsgArt) RangeError(0, 'A', 'P');
+  if (mode == 1) rec.MeldungOffen = 1;
+  if (mode == 2) rec.MeldungOffen = 0;
+  std::uint16_t n = rec.Nummer;
+  std::int32_t count = Count();
+  if (n == 0 || n > count + 1) RangeError(n, 1, count + 1);
+  Check(WriteRecord(ParFile, n - 1, rec));
+  CommitUnlessKeepOpen(ParFile);
+  // Keep the copies that readers see in step with the file.
+  ParCache& c = TheCache();
+  if (c.Has(n) && &c.At(n) != &rec) c.At(n) = rec;
+  PopStatus();
+}
+
+void ClearTextBuf() { std::memset(TextBuf, 0, sizeof TextBuf); }
+
+std::string_view GetData(const tPar& rec) {
+  PushStatus("GetData");
+  if (!MsgArt) EnsureKind(rec.Art);
+  // Only what is returned is cut: the record keeps its length, so a later PutPar of it cannot
+  // shorten the message on disk. A text cut short on disk gives what is there.
+  std::int32_t len = std::min<std::int32_t>(rec.TextLaenge, kMaxTextLaenge);
+  std::int32_t got = 0;
+  if (len > 0) Check(ReadBlock(DatFile, static_cast<std::int32_t>(rec.TextPos.get()), TextBuf, len, got));
+  got = std::clamp<std::int32_t>(got, 0, len);
+  TextBuf[got] = static_cast<char>(ctl::EofChar);
+  PopStatus();
+  return std::string_view(TextBuf, static_cast<std::size_t>(got));
+}
+
+void PutData(char kind, tPar& rec, const char* text, std::uint16_t length) {
+  int k = MsgKindIndex(kind);
+  PushStatus(Text("PutData-") + kind);
+  ResPar(kind);
+  std::int32_t count = Count();
+  if (count >= kMaxMsgNummer) Fatal(94);
+  rec.Nummer = static_cast<std::uint16_t>(count + 1);
+  if (rec.MsgId.Serial == 0) {
+    if (LastSerial[k] == 0) LastSerial[k] = SearchLastSerial();
+    rec.MsgId.Serial = NextSerial(LastSerial[k]);
+    rec.MsgId.Box = OwnBoxNr;
+  }
+  rec.TextLaenge = length;
+  std::int32_t pos = RecCount(DatFile);
+  rec.TextPos = static_cast<std::uint32_t>(pos);
+  // The text first: a header must never point past the end of the text file.
+  if (length > 0) Check(WriteBlock(DatFile, pos, text, length));
+  CommitUnlessKeepOpen(DatFile);
+  if (PutDataFault) PutDataFault(1);
+  PutPar(rec, 1);
+  ParBuf = rec;
+  if (PutDataFault) PutDataFault(2);
+  MsgIdxAdd(kind, rec);
+  PopStatus();
+}
+
+void MsgEintragen(char kind, tPar& rec, const char* text, std::uint16_t length) {
+  MsgKindIndex(kind);
+  PushStatus(Text("MsgEintragen ") + kind);
+  ResPar(kind);
+  if (!rec.BezugId.IsZero() && rec.Vorgaenger == 0) rec.Vorgaenger = FindMsgId(kind, rec.BezugId);
+  tPar parent;
+  bool hasParent = false;
+  if (rec.Vorgaenger != 0) {
+    if (tPar* p = GetPar(kind, rec.Vorgaenger)) {
+      parent = *p;
+      hasParent = true;
+      if (rec.BezugId.IsZero()) rec.BezugId = parent.MsgId;
+    }
+  }
+  PutData(kind, rec, text, length);
+  if (rec.Vorgaenger != 0 && hasParent) {
+    std::uint16_t self = rec.Nummer;
+    std::uint16_t former = parent.LetzteAntwort;
+    parent.LetzteAntwort = self;
+    if (parent.Antworten < 255) ++parent.Antworten;
+    if (parent.ErsteAntwort == 0) {
+      parent.ErsteAntwort = self;
+      PutPar(parent, 0);
+    } else {
+      PutPar(parent, 0);
+      tPar* mine = GetPar(kind, self);
+      if (!mine) Fatal(100);
+      tPar me = *mine;
+      me.VorherGeschwister = former;
+      PutPar(me, 0);
+      rec.VorherGeschwister = former;
+      if (former != 0) {
+        if (tPar* f = GetPar(kind, former)) {
+          tPar sib = *f;
+          sib.NachGeschwister = self;
+          PutPar(sib, 0);
+        }
+      }
+    }
+  }
+  PopStatus();
+}
+
+void MsgAustragen(char kind, tPar& rec) {
+  MsgKindIndex(kind);
+  PushStatus(Text("MsgAustragen ") + kind);
+  EnsureKind(kind);
+  std::uint16_t self = rec.Nummer;
+  rec.Art = 'X';
+  PutPar(rec, 1);
+  if (rec.Vorgaenger != 0) {
+    if (tPar* p = GetPar(kind, rec.Vorgaenger)) {
+      tPar parent = *p;
+      if (parent.Antworten > 0) --parent.Antworten;
+      if (parent.ErsteAntwort == self) parent.ErsteAntwort = rec.NachGeschwister;
+      if (parent.LetzteAntwort == self) parent.LetzteAntwort = rec.VorherGeschwister;
+      PutPar(parent, 0);
+    }
+  }
+  // The replies lose their parent. A damaged chain must not loop: at most one step per message.
+  std::uint16_t r = rec.ErsteAntwort;
+  for (std::int32_t steps = Count(); r != 0 && r != self && steps > 0; --steps) {
+    tPar* p = GetParDir(kind, 'N', r);
+    if (!p || p->Nummer != r) break;
+    tPar reply = *p;
+    r = reply.NachGeschwister;
+    reply.Vorgaenger = 0;
+    PutPar(reply, 0);
+  }
+  if (rec.VorherGeschwister != 0) {
+    if (tPar* p = GetParDir(kind, 'N', rec.VorherGeschwister)) {
+      tPar prev = *p;
+      prev.NachGeschwister = rec.NachGeschwister;
+      PutPar(prev, 0);
+    }
+  }
+  if (rec.NachGeschwister != 0) {
+    if (tPar* p = GetParDir(kind, 'N', rec.NachGeschwister)) {
+      tPar next = *p;
+      next.VorherGeschwister = rec.VorherGeschwister;
+      PutPar(next, 0);
+    }
+  }
+  GetParDir(kind, 'N', self);
+  PopStatus();
+}
+
+void DiskInit() {
+  InitModule("q7disk");
+  RegisterFile(ParFile, true);
+  RegisterFile(DatFile, true);
+  AddExitProc(DiskExit);
+  TheCache().count = 0;
+  LastSerial[0] = LastSerial[1] = 0;
+  KeepOpen = false;
+  MsgArt = 0;
+  ParCursor = 0;
+  PutDataFault = nullptr;
+  MsgIdxClear();
+  ConfigLabel("Msg- und User-Index");
+  MsgIdxConfig();
+}
+
+void DiskExit(int /*code*/, bool orderly) {
+  MsgIdxExit(orderly);
+  CloseMsgBase();
+  delete Cache;
+  Cache = nullptr;
+}
+
+}  // namespace quor
