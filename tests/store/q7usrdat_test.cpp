@@ -1,0 +1,318 @@
+#include "store/q7usrdat.h"
+
+#include <gtest/gtest.h>
+#include <sodium.h>
+
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <string>
+
+#include "base/q7fatal.h"
+#include "base/q7glob.h"
+#include "base/textdev.h"
+#include "platform/dospath.h"
+#include "support/harness.h"
+
+namespace quor {
+namespace {
+
+namespace fs = std::filesystem;
+
+tBen MakeUser(std::int16_t nr, const char* first, const char* last, char status = 'N') {
+  tBen b{};
+  b.Status = status;
+  b.Nummer = nr;
+  b.Vorname = first;
+  b.Nachname = last;
+  return b;
+}
+
+std::string Bytes(const tBen& b) { return std::string(reinterpret_cast<const char*>(&b), sizeof b); }
+
+tBen FromBytes(const std::string& s, std::size_t rec = 0) {
+  tBen b{};
+  std::memcpy(&b, s.data() + rec * sizeof b, sizeof b);
+  return b;
+}
+
+class UserFile : public ::testing::Test {
+ protected:
+  test::TempBox box;
+  std::string log, screen;
+
+  void SetUp() override {
+    ASSERT_GE(sodium_init(), 0);
+    platform::SetBoxFolder(box.dir);
+    UserPath = "C:\\";
+    TxOpenMemory(CallLogText, &log);
+    TxOpenMemory(LocalText, &screen);
+    UsrDatExit(0, false);  // a clean module: no index, no open file
+    KeepOpen = false;
+    UseUsrIdxFile = true;
+    UserBuf = tBen{};
+  }
+  void TearDown() override {
+    UsrDatExit(0, false);
+    TxAssignClosed(CallLogText);
+    TxAssignClosed(LocalText);
+    platform::ResetPaths();
+  }
+
+  // QUSER.DAT with users 1..n named Vorname<i> Name<i>.
+  void WriteUsers(int n) {
+    std::string all;
+    for (int i = 1; i <= n; ++i) {
+      std::string f = "Vor" + std::to_string(i), l = "Name" + std::to_string(i);
+      all += Bytes(MakeUser(static_cast<std::int16_t>(i), f.c_str(), l.c_str()));
+    }
+    box.Write("QUSER.DAT", all);
+  }
+  // Moves a file's time by the given seconds (file times are kept to 2 seconds).
+  void Age(const std::string& rel, int seconds) {
+    auto p = box.Path(rel);
+    fs::last_write_time(p, fs::last_write_time(p) + std::chrono::seconds(seconds));
+  }
+};
+
+TEST_F(UserFile, RecordRoundTripKeepsEveryUnnamedByte) {
+  // A golden record: every byte set, so reserved ranges and +72 must come back as they were.
+  std::string golden(1024, '\0');
+  for (std::size_t i = 0; i < golden.size(); ++i) golden[i] = static_cast<char>((i * 7 + 3) & 0xFF);
+  tBen g = FromBytes(golden);
+  g.Nummer = 1;
+  g.Nachname = "Meier";
+  g.Vorname = "Jens";
+  g.Status = 'N';
+  golden = Bytes(g);
+  box.Write("QUSER.DAT", golden);
+
+  tBen* b = GetULD(1);
+  ASSERT_NE(b, nullptr);
+  EXPECT_EQ(b->Nachname.str(), "Meier");
+  EXPECT_EQ(b->res72[0], static_cast<std::uint8_t>(golden[72]));
+  EXPECT_EQ(b->GeizAnrufe, static_cast<std::uint16_t>(static_cast<std::uint8_t>(golden[856]) |
+                                                      static_cast<std::uint8_t>(golden[857]) << 8));
+  b->Anrufe = 77;
+  PutUL();
+  std::string after = box.Read("QUSER.DAT");
+  ASSERT_EQ(after.size(), 1024u);
+  golden[139] = 77;
+  golden[140] = 0;
+  EXPECT_EQ(after, golden);
+}
+
+TEST_F(UserFile, SpecialAccountFileNames) {
+  const std::pair<std::int16_t, const char*> cases[] = {{0, "QU0.DAT"}, {-1, "QU-1.DAT"}, {-1003, "QU-1003.DAT"}};
+  for (auto [n, name] : cases) EXPECT_EQ(UserFileName(n), name);
+}
+
+TEST_F(UserFile, SpecialAccountIsCreatedFreeOnFirstRead) {
+  tBen* b = GetULD(0);
+  ASSERT_NE(b, nullptr);
+  EXPECT_EQ(b->Status, 'X');
+  EXPECT_EQ(b->Nummer, 0);
+  EXPECT_EQ(b->Nachname.str(), "?");
+  EXPECT_EQ(b->Vorname.str(), "?");
+  EXPECT_FALSE(UserOk(b));
+  EXPECT_EQ(box.Read("QU0.DAT").size(), 1024u);
+}
+
+TEST_F(UserFile, ReadsByNumberAndStopsAtTheEnd) {
+  WriteUsers(3);
+  ASSERT_NE(GetULD(2), nullptr);
+  EXPECT_EQ(UserBuf.Nachname.str(), "Name2");
+  ASSERT_NE(NextUser(), nullptr);
+  EXPECT_EQ(UserBuf.Nummer, 3);
+  EXPECT_EQ(NextUser(), nullptr);
+  EXPECT_EQ(GetULD(4), nullptr);
+}
+
+TEST_F(UserFile, MissingUserFileIsFatal) {
+  EXPECT_THROW(ResetUser(), FatalError);
+  EXPECT_NE(log.find("ResetUser: Kann QUSER.DAT nicht "), std::string::npos);
+}
+
+TEST_F(UserFile, PutWritesIntoTheFileOfTheRecordsOwnNumber) {
+  WriteUsers(2);
+  std::string users = box.Read("QUSER.DAT");
+  ASSERT_NE(GetULD(-1), nullptr);  // the sysop account
+  UserBuf.Status = 'S';
+  UserBuf.Nachname = "Sysop";
+  // Something else reopens QUSER.DAT meanwhile (a name lookup, a user list).
+  ResetUser();
+  PutUL();
+  EXPECT_EQ(box.Read("QUSER.DAT"), users);
+  tBen s = FromBytes(box.Read("QU-1.DAT"));
+  EXPECT_EQ(s.Status, 'S');
+  EXPECT_EQ(s.Nachname.str(), "Sysop");
+}
+
+TEST_F(UserFile, LookupWithoutIndexLeavesTheBufferAlone) {
+  WriteUsers(3);
+  ASSERT_NE(GetULD(-1003), nullptr);
+  tBen before = UserBuf;
+  const tBenIdx* e = GetUserIdx(2);
+  ASSERT_NE(e, nullptr);
+  EXPECT_EQ(e->Nachname.str(), "Name2");
+  EXPECT_EQ(GetUserIdx(4), nullptr);
+  EXPECT_EQ(Bytes(UserBuf), Bytes(before));
+  PutUL();  // still lands in QU-1003.DAT
+  EXPECT_EQ(FromBytes(box.Read("QUSER.DAT"), 0).Nachname.str(), "Name1");
+  EXPECT_THROW(GetUserIdx(0), FatalError);
+}
+
+TEST_F(UserFile, AppendNumbersAfterTheLastRecordAndIndexesAtOnce) {
+  WriteUsers(10);
+  UserIndex();
+  tBen n = MakeUser(0, "Neu", "Ling");
+  EXPECT_EQ(AppendUser(n), 11);
+  EXPECT_EQ(n.Nummer, 11);
+  const tBenIdx* e = GetUserIdx(11);
+  ASSERT_NE(e, nullptr);
+  EXPECT_EQ(e->Nachname.str(), "Ling");
+  EXPECT_EQ(FromBytes(box.Read("QUSER.DAT"), 10).Nummer, 11);
+}
+
+TEST_F(UserFile, DeletedUserIsFoundButNotOk) {
+  box.Write("QUSER.DAT", Bytes(MakeUser(1, "A", "Weg", 'X')) + Bytes(MakeUser(2, "B", "Da")));
+  UserIndex();
+  EXPECT_TRUE(UserIdxValid());
+  EXPECT_EQ(UserIdxHighest(), 2);
+  const tBenIdx* e = GetUserIdx(1);
+  ASSERT_NE(e, nullptr);
+  EXPECT_FALSE(UserOk(e));
+  EXPECT_TRUE(UserOk(GetUserIdx(2)));
+  EXPECT_EQ(GetUserIdx(3), nullptr);
+}
+
+TEST_F(UserFile, IndexFileIsWrittenAfterAnOrderlyEndOnlyAndUsedWhileCurrent) {
+  WriteUsers(5);
+  UserIndex();
+  EXPECT_EQ(screen.find("wird eingelesen"), std::string::npos);
+  UsrDatExit(201, false);  // a crash leaves no index file
+  EXPECT_FALSE(box.Exists("QUSER.IDX"));
+
+  UserIndex();
+  UsrDatExit(0, true);
+  std::string idx = box.Read("QUSER.IDX");
+  ASSERT_EQ(idx.size(), 43u * 5 + 2);
+  EXPECT_EQ(idx[0], 5);
+
+  // Proof that the file is what the next start reads: its entry for user 3 differs from QUSER.DAT.
+  idx[2 + 43 * 2 + 1 + 1] = 'Z';  // first letter of user 3's last name
+  box.Write("QUSER.IDX", idx);
+  Age("QUSER.IDX", 10);
+  screen.clear();
+  UserIndex();
+  EXPECT_NE(screen.find("wird eingelesen..."), std::string::npos);
+  EXPECT_EQ(GetUserIdx(3)->Nachname.str(), "Zame3");
+  UsrDatExit(0, false);
+
+  // Older than QUSER.DAT: rebuilt.
+  Age("QUSER.DAT", 20);
+  UserIndex();
+  EXPECT_EQ(GetUserIdx(3)->Nachname.str(), "Name3");
+  UsrDatExit(0, false);
+
+  // Wrong size: rebuilt as well.
+  box.Write("QUSER.IDX", idx + "x");
+  Age("QUSER.IDX", 60);
+  UserIndex();
+  EXPECT_EQ(GetUserIdx(3)->Nachname.str(), "Name3");
+}
+
+TEST_F(UserFile, OverflowFallsBackToTheFile) {
+  WriteUsers(1);
+  UserIndex();  // room for 26
+  for (int i = 0; i < 26; ++i) {
+    tBen n = MakeUser(0, "Neu", ("Nr" + std::to_string(i)).c_str());
+    AppendUser(n);
+  }
+  EXPECT_NE(log.find("UserIdx-Buffer "), std::string::npos);
+  EXPECT_FALSE(UserIdxValid());
+  const tBenIdx* e = GetUserIdx(27);
+  ASSERT_NE(e, nullptr);
+  EXPECT_EQ(e->Nachname.str(), "Nr25");
+  UsrDatExit(0, true);
+  EXPECT_FALSE(box.Exists("QUSER.IDX"));
+}
+
+TEST_F(UserFile, PasswordsSetAndChecked) {
+  tBen b = MakeUser(1, "A", "B");
+  std::strcpy(b.Password.s, "ALT");
+  b.Password.len = 3;
+  PasswordSetzen(b, "GEHEIM");
+  EXPECT_EQ(b.PassSchema, 1);
+  EXPECT_EQ(b.Password.len, 0);
+  EXPECT_EQ(std::memcmp(b.Password.s, "\0\0\0\0\0\0\0\0", 8), 0);
+  EXPECT_TRUE(PasswordPruefen(b, "GEHEIM"));
+  EXPECT_FALSE(PasswordPruefen(b, "geheim"));
+  EXPECT_FALSE(PasswordPruefen(b, ""));
+
+  tBen c = MakeUser(2, "C", "D");
+  PasswordSetzen(c, "GEHEIM");
+  EXPECT_NE(std::memcmp(b.PassSalt, c.PassSalt, 16), 0);
+  EXPECT_NE(std::memcmp(b.PassHash, c.PassHash, 32), 0);
+}
+
+TEST_F(UserFile, EmptyPasswordNeverMatches) {
+  tBen hashed = MakeUser(1, "A", "B");
+  PasswordSetzen(hashed, "");
+  EXPECT_FALSE(PasswordPruefen(hashed, ""));
+  tBen old = MakeUser(1, "A", "B");  // schema 0, nothing at +46
+  EXPECT_FALSE(PasswordPruefen(old, ""));
+  EXPECT_FALSE(PasswordPruefen(old, "X"));
+}
+
+TEST_F(UserFile, OldClearTextPasswordIsConvertedOnTheRightLogin) {
+  tBen u = MakeUser(1, "A", "Alt");
+  u.Password = "OFFEN";
+  box.Write("QUSER.DAT", Bytes(MakeUser(1, "x", "y")) + Bytes(MakeUser(2, "x", "y")));
+  u.Nummer = 2;
+  {
+    std::string f = box.Read("QUSER.DAT");
+    f.replace(1024, 1024, Bytes(u));
+    box.Write("QUSER.DAT", f);
+  }
+  ASSERT_NE(GetULD(-1), nullptr);  // another file open and UserBuf busy
+  tBen sysop = UserBuf;
+
+  tBen wrong = u;
+  EXPECT_FALSE(PasswordPruefen(wrong, "FALSCH"));
+  EXPECT_EQ(Bytes(wrong), Bytes(u));
+  EXPECT_EQ(Bytes(FromBytes(box.Read("QUSER.DAT"), 1)), Bytes(u));
+
+  tBen right = u;
+  EXPECT_TRUE(PasswordPruefen(right, "OFFEN"));
+  tBen disk = FromBytes(box.Read("QUSER.DAT"), 1);
+  EXPECT_EQ(disk.PassSchema, 1);
+  EXPECT_EQ(disk.Password.len, 0);
+  EXPECT_EQ(Bytes(disk), Bytes(right));
+  EXPECT_EQ(Bytes(UserBuf), Bytes(sysop));
+  EXPECT_EQ(box.Read("QUSER.DAT").substr(0, 1024), Bytes(MakeUser(1, "x", "y")));
+  EXPECT_TRUE(PasswordPruefen(disk, "OFFEN"));
+  EXPECT_FALSE(PasswordPruefen(disk, "FALSCH"));
+}
+
+TEST_F(UserFile, IndexBuildConvertsEveryClearTextPassword) {
+  tBen a = MakeUser(1, "A", "Alt");
+  a.Password = "EINS";
+  tBen b = MakeUser(2, "B", "Neu");
+  PasswordSetzen(b, "ZWEI");
+  tBen c = MakeUser(3, "C", "Ohne");
+  box.Write("QUSER.DAT", Bytes(a) + Bytes(b) + Bytes(c));
+  UserIndex();
+  std::string f = box.Read("QUSER.DAT");
+  tBen a2 = FromBytes(f, 0), b2 = FromBytes(f, 1), c2 = FromBytes(f, 2);
+  EXPECT_EQ(a2.PassSchema, 1);
+  EXPECT_EQ(a2.Password.len, 0);
+  EXPECT_EQ(f.find("EINS"), std::string::npos);
+  EXPECT_TRUE(PasswordPruefen(a2, "EINS"));
+  EXPECT_EQ(Bytes(b2), Bytes(b));
+  EXPECT_EQ(Bytes(c2), Bytes(c));
+  EXPECT_EQ(GetUserIdx(1)->Nachname.str(), "Alt");
+}
+
+}  // namespace
+}  // namespace quor
