@@ -107,16 +107,15 @@ void WriteStatusStack() {
   TxWriteLn(CallLogText, line);
 }
 
-std::uint8_t* AddStatusField(char ch, int width) {
+int AddStatusField(char ch, int width) {
   int p = StatusFill;
-  if (p + 2 + width > 80) return pf::ScreenMemory() + (80 - 1) * 2;  // no room: a harmless cell
+  if (width < 0 || p + 2 + width > 80) return 0;
   StatusLine[p - 1] = ch;
   StatusLine[p] = ' ';
-  std::uint8_t* addr = pf::ScreenMemory() + (p + 1) * 2;  // row 1, column p + 2
   StatusFill = p + 2 + width;
   StatusLine[StatusFill - 1] = static_cast<char>(179);
   ++StatusFill;
-  return addr;
+  return p + 2;
 }
 
 void DrawStatusLine() {

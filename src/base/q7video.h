@@ -62,9 +62,10 @@ void ResetStatus();  // one entry: "** ganz außen **"
 void WriteStatusStack();
 void ShowStatusText(std::string_view text);
 
-// A field of the line layer: the character and a blank at the fill position; returns the address
-// in the cell buffer where its value goes; the separator 179 follows the field's width.
-std::uint8_t* AddStatusField(char ch, int width);
+// A field of the line layer: the character and a blank at the fill position; returns the column
+// of row 1 where its value goes (written directly into the cell buffer), 0 when the line is full;
+// the separator 179 follows the field's width.
+int AddStatusField(char ch, int width);
 void DrawStatusLine();
 // Writes the characters straight into row, from column colOffset + 1 (attributes kept).
 void PutScreenText(int row, int colOffset, std::string_view text);
