@@ -1,5 +1,7 @@
 #include "platform/console.h"
 
+#include "platform/waiter.h"
+
 #include <poll.h>
 #include <termios.h>
 #include <unistd.h>
@@ -266,6 +268,9 @@ void PollTerminal() {
   if (got || !c.pending.empty()) Decode(true);
 }
 
+void KeyFdReady(int, int, void*) { PollTerminal(); }
+bool KeysWaiting(void*) { return !C().keys.empty(); }
+
 void EnterTerminal() {
   ConsoleState& c = C();
   termios t{};
@@ -284,10 +289,12 @@ void EnterTerminal() {
   ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &t);
   WriteAll("\x1b[?1049h\x1b[H\x1b[2J");
   c.drawnValid = false;
+  RegisterWait(STDIN_FILENO, kWaitRead, KeyFdReady, nullptr);
 }
 
 void LeaveTerminal() {
   ConsoleState& c = C();
+  UnregisterWait(STDIN_FILENO);
   WriteAll("\x1b[0m\x1b[?25h\x1b[?1049l");
   if (c.savedValid) ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &c.saved);
 }
@@ -481,6 +488,8 @@ void ConsoleStart() {
   if (c.started || c.fake) return;
   c.started = true;
   c.headless = !(::isatty(STDIN_FILENO) && ::isatty(STDOUT_FILENO));
+  UnregisterPending(KeysWaiting, nullptr);
+  RegisterPending(KeysWaiting, nullptr);
   if (!c.headless) EnterTerminal();
 }
 
@@ -519,6 +528,8 @@ void UseFakeConsole(bool collectOutput) {
   ConsoleState& c = C();
   c.fake = true;
   c.collect = collectOutput;
+  UnregisterPending(KeysWaiting, nullptr);
+  RegisterPending(KeysWaiting, nullptr);
   c.collected.clear();
   c.headless = true;
   c.suspended = false;

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <vterm.h>
 
+#include "platform/waiter.h"
+
 #include <vector>
 
 namespace quor::platform {
@@ -130,6 +132,12 @@ TEST_F(ConsoleTest, TerminalKeysBecomeDosKeys) {
   EXPECT_EQ(ReadKey(), -1);
   PushKey(0xDE);
   EXPECT_EQ(ReadKey(), 0xDE);
+}
+
+TEST_F(ConsoleTest, AWaitingKeyEndsTheProgramsWaitAtOnce) {
+  PushKey('x');
+  EXPECT_GE(WaitInputs(10000), 1);
+  EXPECT_EQ(ReadKey(), 'x');
 }
 
 }  // namespace
