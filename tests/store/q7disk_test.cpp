@@ -1,0 +1,313 @@
+#include "store/q7disk.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "base/q7fatal.h"
+#include "store/msgbase_fixture.h"
+
+namespace quor::test {
+namespace {
+
+struct Crash {};
+void CrashAfterText(int step) {
+  if (step == 1) throw Crash{};
+}
+
+using MessageBase = MsgBase;
+
+TEST_F(MessageBase, HeaderBytesLieAtTheirOffsetsAndSurviveARewrite) {
+  MsgIndex();
+  tPar p = Header(Today(), "Hallo");
+  p.Autor = -1;
+  p.Empfaenger = 0x1234;
+  p.Zustand = 'N';
+  p.TextCrc = 0xBEEF;
+  p.res9[0] = 0x5A;  // reserved bytes are kept as they are
+  p.res77[0] = 0xA5;
+  std::uint16_t n = Store('P', p, "Hallo Welt\r");
+  ASSERT_EQ(n, 1);
+
+  std::string raw = box.Read("MSG-PERS.PAR");
+  ASSERT_EQ(raw.size(), 80u);
+  auto at = [&](int off) { return static_cast<unsigned char>(raw[off]); };
+  auto word = [&](int off) { return at(off) | at(off + 1) << 8; };
+  EXPECT_EQ(raw[0], 'P');
+  EXPECT_EQ(word(1), 1);                     // number
+  EXPECT_EQ(word(3), 1);                     // own serial
+  EXPECT_EQ(at(5), 7);                       // own box
+  EXPECT_EQ(at(9), 0x5A);
+  EXPECT_EQ(word(11), 0xFFFF);               // author -1
+  EXPECT_EQ(word(13), Today());
+  EXPECT_EQ(word(15), 600);
+  EXPECT_EQ(word(17) | word(19) << 16, 0);   // text position
+  EXPECT_EQ(word(21), 11);                   // text length
+  EXPECT_EQ(at(38), 5);
+  EXPECT_EQ(raw.substr(39, 5), "Hallo");
+  EXPECT_EQ(word(69), 0x1234);
+  EXPECT_EQ(raw[71], 'N');
+  EXPECT_EQ(at(76), 1);                      // a status report is due for a new message
+  EXPECT_EQ(at(77), 0xA5);
+  EXPECT_EQ(word(78), 0xBEEF);
+  EXPECT_EQ(box.Read("MSG-PERS.DAT"), "Hallo Welt\r");
+
+  tPar back = Read('P', 1);
+  EXPECT_EQ(Bytes(back), raw);
+  back.Zustand = 'G';
+  PutPar(back, 2);
+  std::string again = box.Read("MSG-PERS.PAR");
+  EXPECT_EQ(again[71], 'G');
+  EXPECT_EQ(again[76], 0);
+  EXPECT_EQ(again.substr(0, 71), raw.substr(0, 71));
+  EXPECT_EQ(again.substr(77), raw.substr(77));
+}
+
+TEST_F(MessageBase, OwnSerialsFollowTheLastOwnMessageOnFile) {
+  MsgIndex();
+  tPar foreign = Header(Today());
+  foreign.MsgId = Id(900, 3);
+  Store('A', foreign);
+  std::uint16_t first = Store('A', Header(Today()));
+  EXPECT_EQ(Read('A', first).MsgId, Id(1, 7));
+
+  // A new start without index: the serial is found by searching the headers backwards, past the
+  // foreign message behind it.
+  tPar own = Read('A', first);
+  own.MsgId = Id(65535, 7);
+  PutPar(own, 0);
+  Store('A', foreign);
+  UseMsgIdxFileAllg = false;
+  Clean();
+  std::uint16_t wrapped = Store('A', Header(Today()));
+  EXPECT_EQ(wrapped, 4);
+  EXPECT_EQ(Read('A', wrapped).MsgId, Id(1, 7));  // after 65535 comes 1
+}
+
+TEST_F(MessageBase, RepliesAreLinkedAndUnlinked) {
+  MsgIndex();
+  tPar root = Header(Today(), "Wurzel");
+  root.MsgId = Id(10, 2);
+  std::uint16_t r = Store('A', root);
+  tPar reply = Header(Today(), "Re");
+  reply.BezugId = Id(10, 2);  // only the id: the parent is found through the index
+  std::uint16_t a = Store('A', reply);
+  tPar second = Header(Today(), "Re 2");
+  second.Vorgaenger = r;       // only the number: the id is filled in
+  std::uint16_t b = Store('A', second);
+  std::uint16_t c = Store('A', second);
+
+  tPar pr = Read('A', r);
+  EXPECT_EQ(pr.ErsteAntwort, a);
+  EXPECT_EQ(pr.LetzteAntwort, c);
+  EXPECT_EQ(pr.Antworten, 3);
+  EXPECT_EQ(Read('A', a).Vorgaenger, r);
+  EXPECT_EQ(Read('A', b).BezugId, Id(10, 2));
+  EXPECT_EQ(Read('A', a).NachGeschwister, b);
+  EXPECT_EQ(Read('A', b).VorherGeschwister, a);
+  EXPECT_EQ(Read('A', b).NachGeschwister, c);
+  EXPECT_EQ(Read('A', c).VorherGeschwister, b);
+
+  // Deleting the middle reply joins its neighbours.
+  tPar mid = Read('A', b);
+  MsgAustragen('A', mid);
+  EXPECT_EQ(GetPar('A', b), nullptr);
+  EXPECT_EQ(ParCursor, b);
+  EXPECT_EQ(Read('A', a).NachGeschwister, c);
+  EXPECT_EQ(Read('A', c).VorherGeschwister, a);
+  pr = Read('A', r);
+  EXPECT_EQ(pr.Antworten, 2);
+  EXPECT_EQ(pr.ErsteAntwort, a);
+  EXPECT_EQ(pr.LetzteAntwort, c);
+
+  // Deleting the first and the last reply moves the parent's ends.
+  tPar first = Read('A', a);
+  MsgAustragen('A', first);
+  EXPECT_EQ(Read('A', r).ErsteAntwort, c);
+  tPar lastReply = Read('A', c);
+  MsgAustragen('A', lastReply);
+  pr = Read('A', r);
+  EXPECT_EQ(pr.ErsteAntwort, 0);
+  EXPECT_EQ(pr.LetzteAntwort, 0);
+  EXPECT_EQ(pr.Antworten, 0);
+}
+
+TEST_F(MessageBase, DeletingAParentOrphansItsReplies) {
+  MsgIndex();
+  std::uint16_t r = Store('P', Header(Today()));
+  tPar reply = Header(Today());
+  reply.Vorgaenger = r;
+  std::uint16_t a = Store('P', reply);
+  std::uint16_t b = Store('P', reply);
+  tPar root = Read('P', r);
+  MsgAustragen('P', root);
+  EXPECT_EQ(Read('P', a).Vorgaenger, 0);
+  EXPECT_EQ(Read('P', b).Vorgaenger, 0);
+  EXPECT_EQ(Read('P', r).Art, 'X');
+  EXPECT_EQ(box.Read("MSG-PERS.DAT").size(), 15u);  // the texts stay
+}
+
+TEST_F(MessageBase, CursorWalksThroughTheCacheBothWays) {
+  MsgIndex();
+  KeepOpen = true;
+  for (int i = 1; i <= 130; ++i) Store('A', Header(static_cast<std::uint16_t>(Today() - 200 + i)));
+  ResPar('A');
+  int seen = 0;
+  while (tPar* p = NextPar()) {
+    ASSERT_EQ(p->Nummer, ++seen);
+  }
+  EXPECT_EQ(seen, 130);
+  EXPECT_EQ(ParCursor, 131);  // one beyond
+  for (int n = 130; n >= 1; --n) {
+    tPar* p = PrevPar();
+    ASSERT_NE(p, nullptr);
+    ASSERT_EQ(p->Nummer, n);
+  }
+  EXPECT_EQ(PrevPar(), nullptr);
+  EXPECT_EQ(ParCursor, 0);
+
+  // A record written from a copy shows in the cache at once.
+  ResPar('A');
+  NextPar();
+  tPar copy = *NextPar();
+  copy.Zustand = '3';
+  PutPar(copy, 0);
+  ResPar('A');
+  NextPar();
+  EXPECT_EQ(NextPar()->Zustand, '3');
+  EXPECT_EQ(LastPar('A')->Nummer, 130);
+  EXPECT_EQ(ParCursor, 130);
+  EXPECT_EQ(NextPar(), nullptr);
+}
+
+TEST_F(MessageBase, DaySearchWithAndWithoutTheDayTable) {
+  MsgIndex();
+  std::uint16_t today = Today();
+  Store('A', Header(static_cast<std::uint16_t>(today - 400)));  // 1
+  Store('A', Header(static_cast<std::uint16_t>(today - 2)));    // 2
+  Store('A', Header(static_cast<std::uint16_t>(today - 1)));    // 3
+  Store('A', Header(today));                                    // 4
+  Store('A', Header(today));                                    // 5
+
+  struct Case {
+    int day;
+    int expect;  // 0: none
+  } cases[] = {{-2, 2}, {-1, 3}, {0, 4}, {1, 0}, {-3, 2}, {-400, 1}, {-401, 1}, {-30, 2}};
+  for (const Case& c : cases) {
+    ResPar('A');
+    tPar* p = GetParDir('A', 'D', static_cast<std::uint16_t>(today + c.day));
+    if (c.expect == 0) {
+      EXPECT_EQ(p, nullptr) << c.day;
+      EXPECT_EQ(NextPar(), nullptr);
+    } else {
+      ASSERT_NE(p, nullptr) << c.day;
+      EXPECT_EQ(p->Nummer, c.expect) << c.day;
+      EXPECT_EQ(ParCursor, c.expect);
+    }
+  }
+  EXPECT_EQ(GetParDir('A', 'D', 0), nullptr);
+  EXPECT_EQ(GetPar('A', 6), nullptr);
+}
+
+TEST_F(MessageBase, SinceTodayFindsTheNewDayAfterMidnight) {
+  platform::SetFakeClock(2026, 12, 26, 23, 59, 0);
+  MsgIndex();
+  std::uint16_t day1 = Today();
+  Store('A', Header(day1));                                      // 1
+  Store('A', Header(static_cast<std::uint16_t>(day1 + 1)));      // 2: dated tomorrow
+  platform::AdvanceFakeClock(2 * 60 * 1000);                     // past midnight
+  std::uint16_t day2 = Today();
+  ASSERT_EQ(day2, day1 + 1);
+  Store('A', Header(day2));                                      // 3
+  tPar* p = GetParDir('A', 'D', day2);
+  ASSERT_NE(p, nullptr);
+  EXPECT_EQ(p->Nummer, 2);
+  p = GetParDir('A', 'D', day1);
+  ASSERT_NE(p, nullptr);
+  EXPECT_EQ(p->Nummer, 1);
+
+  // An index file of an earlier day: its day table is not taken as today's.
+  DiskExit(0, true);
+  platform::AdvanceFakeClock((24LL * 60 + 5) * 60 * 1000);
+  Restart();
+  EXPECT_NE(screen.find("wird eingelesen"), std::string::npos);
+  std::uint16_t day3 = Today();
+  EXPECT_EQ(GetParDir('A', 'D', day3), nullptr);
+  p = GetParDir('A', 'D', day2);
+  ASSERT_NE(p, nullptr);
+  EXPECT_EQ(p->Nummer, 2);
+}
+
+TEST_F(MessageBase, LongTextIsCutOnlyWhereItIsReturned) {
+  MsgIndex();
+  std::string text(20000, 'x');
+  text[16382] = 'y';
+  text[16383] = 'z';
+  std::uint16_t n = Store('P', Header(Today()), text);
+  tPar p = Read('P', n);
+  std::string_view got = GetData(p);
+  EXPECT_EQ(got.size(), 16383u);
+  EXPECT_EQ(got.back(), 'y');
+  EXPECT_EQ(static_cast<unsigned char>(TextBuf[16383]), 26);
+  EXPECT_EQ(p.TextLaenge, 20000);
+  p.Zustand = 'G';
+  PutPar(p, 0);
+  EXPECT_EQ(Read('P', n).TextLaenge, 20000);
+
+  std::uint16_t m = Store('P', Header(Today()), "kurz\r");
+  got = GetData(Read('P', m));
+  EXPECT_EQ(std::string(got), "kurz\r");
+  EXPECT_EQ(TextBuf[5], 26);
+}
+
+TEST_F(MessageBase, CrashBetweenTextAndHeaderLeavesTheBaseReadable) {
+  MsgIndex();
+  Store('P', Header(Today()), "eins\r");
+  PutDataFault = CrashAfterText;
+  tPar p = Header(Today());
+  p.Art = 'P';
+  EXPECT_THROW(PutData('P', p, "verloren\r", 9), Crash);
+
+  // The next start: the orphan text lies at the end of the text file, no header points at it.
+  Restart();
+  ResPar('P');
+  std::uint32_t datSize = static_cast<std::uint32_t>(box.Read("MSG-PERS.DAT").size());
+  while (tPar* h = NextPar()) EXPECT_LE(h->TextPos + h->TextLaenge, datSize);
+  std::uint16_t n = Store('P', Header(Today()), "zwei\r");
+  EXPECT_EQ(n, 2);
+  EXPECT_EQ(std::string(GetData(Read('P', 1))), "eins\r");
+  EXPECT_EQ(std::string(GetData(Read('P', 2))), "zwei\r");
+}
+
+TEST_F(MessageBase, LimitsAndWrongKinds) {
+  box.Write("MSG-ALLG.PAR", std::string(std::size_t{kMaxMsgNummer} * 80, '\0'));
+  box.Write("MSG-ALLG.DAT", "");
+  tPar p = Header(Today());
+  try {
+    PutData('A', p, "x", 1);
+    FAIL() << "stored beyond the limit";
+  } catch (const FatalError& e) {
+    EXPECT_EQ(e.code, 94);
+  }
+  ResetStatus();
+  try {
+    GetParDir('Q', 'N', 1);
+    FAIL();
+  } catch (const FatalError& e) {
+    EXPECT_EQ(e.code, 201);
+  }
+}
+
+TEST_F(MessageBase, UnopenableFileIsReportedAndFatal) {
+  std::filesystem::create_directory(box.Path("MSG-PERS.PAR"));
+  try {
+    ResPar('P');
+    FAIL();
+  } catch (const FatalError& e) {
+    EXPECT_NE(e.code, 0);
+  }
+  EXPECT_NE(log.find("ResetPar: Kann C:\\MSG-PERS.PAR nicht "), std::string::npos) << log;
+}
+
+}  // namespace
+}  // namespace quor::test
