@@ -7,11 +7,14 @@
 #include "base/q7glob.h"
 #include "base/q7str.h"
 #include "base/q7time.h"
+#include "base/q7video.h"
 #include "base/textdev.h"
 #include "line/q7fossil.h"
 #include "line/q7modcfg.h"
+#include "line/q7modem.h"
 #include "line/q7raw.h"
 #include "line/q7term.h"
+#include "platform/console.h"
 
 namespace quor {
 
@@ -54,11 +57,6 @@ tAnrufEndeProc AnrufEndeProc = DefaultAnrufEnde;
 
 namespace {
 
-// Until the modem control and the local screen exist.
-bool Aufgelegt = false;
-void DtrForCalls(bool) {}
-constexpr bool ScreenSaved = false;
-
 // Offset of the page length in the user record (tBen.Seitenlaenge).
 constexpr std::size_t kBenSeitenlaenge = 128;
 
@@ -80,9 +78,9 @@ std::uint32_t Since(std::int32_t tick) { return TicksSince(static_cast<std::uint
 int Held() { return static_cast<std::uint8_t>(TypeAhead.wr - TypeAhead.rd); }
 int FreePlaces() { return static_cast<std::uint8_t>(TypeAhead.rd - TypeAhead.wr - 1); }
 
-void SendRaw(unsigned char c) { LinePutChar(static_cast<char>(c)); }
+void SendRaw(unsigned char c) { LinePutChar(c); }
 void SendText(const Text& s) {
-  for (char c : s) LinePutChar(c);
+  for (char c : s) LinePutChar(static_cast<unsigned char>(c));
 }
 
 // Resets a flag on every way out, the end of a call included.
@@ -263,18 +261,74 @@ void InstallCallLogDevice() {
 
 // --- The local screen --------------------------------------------------------------------------
 
-// The local screen is a terminal: its actions go to LocalText as ANSI sequences.
-void LocalScreenCode(unsigned char code) {
-  static const char* const kSeq[kLastTermCode - kFirstTermCode + 1] = {
-      "\x1b[J",  "\x1b[K",  "\x1b[2J", "\x1b[1A", "\x1b[1B", "\x1b[1D", "\x1b[1C", "\x1b[1m",
-      "\x1b[22m", "",        "\x1b[L",  "\x1b[M",  "",         "",         ""};
-  if (code < kFirstTermCode || code > kLastTermCode) return;
-  const char* s = kSeq[code - kFirstTermCode];
-  if (*s) TxWrite(LocalText, s);
+namespace {
+
+namespace con = platform;
+
+// Row range of the window and the cell attribute of a blank.
+void BlankRow(int row, std::uint8_t attr) {
+  for (int col = 1; col <= con::kScreenCols; ++col) con::PutCell(row, col, ' ', attr);
 }
 
+void CopyRow(int from, int to) {
+  for (int col = 1; col <= con::kScreenCols; ++col)
+    con::PutCell(to, col, con::CharAt(from, col), con::AttrAt(from, col));
+}
+
+}  // namespace
+
+void LocalScreenCode(unsigned char code) {
+  const int top = con::WindowTopRow(), bottom = con::WindowBottomRow();
+  const int x = con::WhereX(), y = con::WhereY();
+  switch (code) {
+    case 16:
+      con::ClrEol();
+      for (int row = y + 1; row <= bottom; ++row) BlankRow(row, con::TextAttr());
+      break;
+    case 17:
+      con::ClrEol();
+      break;
+    case 18:
+      con::ClrScr();
+      break;
+    case 19:
+      if (y > top) con::GotoXY(x, y - 1);
+      break;
+    case 20:
+      if (y < bottom) con::GotoXY(x, y + 1);
+      break;
+    case 21:
+      if (x > 1) con::GotoXY(x - 1, y);
+      break;
+    case 22:
+      if (x < con::kScreenCols) con::GotoXY(x + 1, y);
+      break;
+    case 23:
+      con::SetTextAttr(con::TextAttr() | 0x08);
+      break;
+    case 24:
+      con::SetTextAttr(con::TextAttr() & ~0x08);
+      break;
+    case 26:
+      for (int row = bottom; row > y; --row) CopyRow(row - 1, row);
+      BlankRow(y, con::TextAttr());
+      break;
+    case 27:
+      for (int row = y; row < bottom; ++row) CopyRow(row + 1, row);
+      BlankRow(bottom, con::TextAttr());
+      break;
+    default:
+      break;
+  }
+}
+
+// Caller rows count from the top of the window.
 void LocalCursorTo(std::uint8_t column, std::uint8_t row) {
-  TxWrite(LocalText, "\x1b[" + IntToStr(row) + ";" + IntToStr(column) + "H");
+  const int top = con::WindowTopRow(), bottom = con::WindowBottomRow();
+  int y = top + (row > 0 ? row - 1 : 0);
+  if (y > bottom) y = bottom;
+  int x = column < 1 ? 1 : column > con::kScreenCols ? con::kScreenCols : column;
+  con::GotoXY(x, y);
 }
 
 // --- The end of a call -------------------------------------------------------------------------
@@ -505,7 +559,8 @@ void DevioUnitInit() {
   TypeAhead = {};
   XoffState = 0;
   XoffCount = 0;
-  LastRxTick = LastXoffTick = LastPollTick = LastOnlineCheck = Now();
+  LastRxTick = LastOnlineCheck = Now();
+  LastPollTick = LastXoffTick = -1;  // the first poll and the first XOFF may come at once
   WaitingForKey = PollBusy = TimeoutWarned = 0;
   OnlineWarned6 = OnlineWarned2 = 0;
   AbortFlag = BreakFlag = 0;
