@@ -88,7 +88,9 @@ void ScreenLine(const Text& s) {
 
 void ReqLine(const Text& s) {
   ReaderState& st = St();
-  if (st.reqOpen) TxWriteLn(st.req, s);
+  if (!st.reqOpen) return;
+  TxWriteLn(st.req, s);
+  TxFlush(st.req);  // a start that breaks off still shows how far the requests came
 }
 
 // A report of a request error, or of a module's own message.

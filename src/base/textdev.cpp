@@ -94,8 +94,12 @@ bool MemReadLn(TextDev& d, Text& line, bool& eof) {
 
 bool OpenFileDev(TextDev& d, const Text& name, const char* mode) {
   TxAssignClosed(d);
+  // A name beginning with "/" is a host path (the program's own folder); all others are DOS paths
+  // of the box.
   std::string host;
-  if (!platform::MapDosPath(name, host)) {
+  if (!name.empty() && name[0] == '/') {
+    host = Cp437ToUtf8(name);
+  } else if (!platform::MapDosPath(name, host)) {
     d.ioError = 3;
     return false;
   }

@@ -51,7 +51,8 @@ bool TxReadLn(TextDev& d, Text& line);
 void TxAssignClosed(TextDev& d);
 // The local screen: the platform console once it exists, standard output meanwhile.
 bool TxOpenScreen(TextDev& d);
-// A file (DOS path of the box) opened for appending; created when missing.
+// A file (a DOS path of the box; a name beginning with "/" is a host path) opened for appending;
+// created when missing.
 bool TxOpenAppend(TextDev& d, const Text& name);
 // A file created anew (emptied when it exists).
 bool TxOpenRewrite(TextDev& d, const Text& name);
