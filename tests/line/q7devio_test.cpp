@@ -20,10 +20,13 @@
 #include "platform/dospath.h"
 #include "platform/fakeport.h"
 #include "platform/fossil.h"
+#include "store/q7usrdat.h"
 #include "support/vtscreen.h"
 
 namespace quor {
 namespace {
+
+static_assert(offsetof(tBen, Seitenlaenge) == 128);
 
 const Text kEsc(1, ctl::ESC);
 const std::string kPrompt = "- Weiter mit Leertaste -";
@@ -186,6 +189,20 @@ TEST_F(CallerDevice, ClearScreenPagesFirstOnlyAfterCountedLines) {
   Write(Code(18));
   EXPECT_EQ(Count(port->sent, kPrompt), 1);
   EXPECT_LT(port->sent.find(kPrompt), port->sent.find(kEsc + "[2J"));
+}
+
+TEST_F(CallerDevice, PageLengthComesFromTheUserRecord) {
+  AktUser = nullptr;
+  PagingReset();
+  EXPECT_EQ(PageLength, 25);
+  tBen user{};
+  user.Seitenlaenge = 12;
+  AktUser = &user;
+  LineCount = 7;
+  PagingReset();
+  AktUser = nullptr;
+  EXPECT_EQ(PageLength, 12);
+  EXPECT_EQ(LineCount, 0);
 }
 
 TEST_F(CallerDevice, NeedLinesPagesWhenThePageIsTooShort) {
