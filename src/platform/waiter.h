@@ -17,7 +17,7 @@ using WaitHandler = void (*)(int fd, int events, void* context);
 // Registers or replaces the entry of fd. events: kWaitRead and/or kWaitWrite.
 void RegisterWait(int fd, int events, WaitHandler handler, void* context);
 void UnregisterWait(int fd);
-void ClearWaits();  // tests
+void ClearWaits();  // tests: drops every descriptor and every pending probe
 
 // A source without a descriptor (buffered bytes, a fake port) that ends a wait at once while it
 // reports something pending.
