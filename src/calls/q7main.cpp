@@ -13,6 +13,7 @@
 #include "base/q7time.h"
 #include "calls/q7event.h"
 #include "line/q7devio.h"
+#include "line/q7term.h"
 #include "platform/dospath.h"
 #include "store/q7usrdat.h"
 
@@ -28,7 +29,6 @@ std::uint8_t ReloginFlag = 0;
 std::int16_t ExitEvent = 0;
 std::uint8_t TauschLogin = 0;
 Text KeyTrail;
-std::uint8_t UmlautSatz = 0;
 std::uint8_t HiddenInput = 0;
 std::int16_t SpruchZaehler = 0;
 std::uint8_t RestzeitZeigen = 0;
@@ -272,6 +272,8 @@ void AnrufReset() {
   SetAnrufStart();
   RestzeitZeigen = 0;
   UmlautSatz = 0;
+  AbortFlag = 0;
+  BreakFlag = 0;
   AllocAktUser();
   tBen& u = User();
   u.Status = ' ';
@@ -283,6 +285,7 @@ void AnrufReset() {
   u.Mitglied.clear();
   AktUserNr = 0;
   NeuePMs = 0;
+  BellCount = 0;
 }
 
 void AnrufSchleife() {
@@ -305,6 +308,9 @@ void AnrufSchleife() {
   AnrufStart = AnrufZeit;
   NeuSeitTag = static_cast<std::int16_t>(Heute - 6);
   NeuSeitZeit = 0;
+  LineDelay = 0;
+  HartesLimit = 10;
+  ProtInput = 0;
   TxWrite(CallLogText, AnrufDatum + " " + AnrufZeit + " Lokal");
   TxFlush(CallLogText);
 

@@ -23,7 +23,6 @@ extern std::uint8_t ReloginFlag;  // the next login is a re-login
 extern std::int16_t ExitEvent;    // pending exit code 50..79
 extern std::uint8_t TauschLogin;  // the caller logged in as an exchange partner
 extern Text KeyTrail;             // the caller's keys, for the crash report
-extern std::uint8_t UmlautSatz;
 extern std::uint8_t HiddenInput;
 extern std::int16_t SpruchZaehler;     // sayings shown in this call
 extern std::uint8_t RestzeitZeigen;    // copy of the user's show-remaining-time flag

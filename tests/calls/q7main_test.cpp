@@ -1,0 +1,282 @@
+#include "calls/q7main.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "base/q7config.h"
+#include "base/q7fatal.h"
+#include "base/q7glob.h"
+#include "base/q7time.h"
+#include "platform/clock.h"
+#include "platform/dospath.h"
+#include "support/harness.h"
+
+namespace quor {
+namespace {
+
+// The keys of the local caller; the end of the script closes the console.
+std::string keys;
+std::size_t keyPos = 0;
+unsigned char ScriptKey() {
+  if (keyPos >= keys.size()) EndProgram(0);
+  return static_cast<unsigned char>(keys[keyPos++]);
+}
+
+std::vector<int> chainRuns;
+void Chain1() { chainRuns.push_back(1); }
+void Chain2() { chainRuns.push_back(2); }
+void Chain3() { chainRuns.push_back(3); }
+
+std::string caller;  // what the caller saw
+
+// A box folder with the base modules and the main module started on it.
+class MainTest : public ::testing::Test {
+ protected:
+  test::TempBox box;
+  std::string screen;
+
+  void SetUp() override {
+    platform::ResetPaths();
+    platform::SetBoxFolder(box.dir);
+    platform::SetFakeClock(2026, 3, 2, 10, 0, 0);
+    TxOpenMemory(ConfigScreen, &screen);
+    ClearExitProcs();
+    NachAnrufListe = nullptr;
+    chainRuns.clear();
+    caller.clear();
+    keys.clear();
+    keyPos = 0;
+    LokaleTaste = ScriptKey;
+    box.Write("quor.cfg", "QuorPath := '\\'\r\n");
+    box.Write("QTITEL.DAT", "Titelzeile\r\n");
+    box.Write("QENDE.DAT", "Endezeile\r\n");
+  }
+  void TearDown() override {
+    RunExitProcs(0, true);
+    LokaleTaste = nullptr;
+    TxAssignClosed(ConfigScreen);
+    platform::ResetPaths();
+    platform::UseRealClock();
+  }
+  void Init(std::vector<std::string> args = {}) {
+    std::string prog = box.dir + "quor";
+    std::vector<const char*> argv{prog.c_str()};
+    for (auto& a : args) argv.push_back(a.c_str());
+    SetCommandLine(static_cast<int>(argv.size()), argv.data());
+    OpenConfig();
+    InitGlob();
+    TimeUnitInit();
+    InitMain();
+    TxOpenMemory(CallerText, &caller);
+  }
+  static int Count(const std::string& hay, const std::string& needle) {
+    int n = 0;
+    for (std::size_t p = hay.find(needle); p != std::string::npos; p = hay.find(needle, p + 1)) ++n;
+    return n;
+  }
+};
+
+TEST_F(MainTest, SchlussEndsTheCallAndTheNextCallFollows) {
+  Init();
+  AddNachAnruf(Chain1);
+  AddNachAnruf(Chain2);
+  keys = "xiSNSJsj";  // a wrong key, an item not built, stay, leave; the second call leaves too
+  int code = ProgrammRahmen([] { ProgrammLauf(); });
+  EXPECT_EQ(code, 0);  // the console closed during the third call
+  EXPECT_EQ(Count(caller, "QUOR - Version 7.96/dpmi/xv, "), 3);
+  EXPECT_EQ(Count(caller, "Titelzeile\r\n"), 3);
+  EXPECT_EQ(Count(caller, "Dieser Programmteil tut's noch nicht. Bitte etwas Geduld!"), 1);
+  EXPECT_EQ(Count(caller, "Wollen Sie wirklich aufh\x94ren? (J/N) N\r\n"), 1);
+  EXPECT_EQ(Count(caller, "Wollen Sie wirklich aufh\x94ren? (J/N) J\r\n"), 2);
+  EXPECT_EQ(Count(caller, "Endezeile\r\n\r\nIhr Anruf hat 00:00 Minuten gedauert.\r\n\r\n"
+                          "Bis bald.\r\n\r\n"),
+            2);
+  EXPECT_NE(caller.find("Heute ist Montag, der 02.03.26, es ist 10:00:00 Uhr.\r\n"), std::string::npos);
+  // The after-call chain ran after each of the two calls, in registration order.
+  EXPECT_EQ(chainRuns, (std::vector<int>{1, 2, 1, 2}));
+  // One start line however many calls; QANRUFER.DAT made at the first start.
+  std::string log = box.Read("QCall.Log");
+  EXPECT_EQ(Count(log, " - Start "), 1);
+  EXPECT_EQ(log.rfind("QUOR - V7.96/dpmi/xv, ", 0), 0u) << log;
+  EXPECT_EQ(Count(log, " le "), 2);
+  EXPECT_EQ(box.Read("QANRUFER.DAT"),
+            "QUOR wurde am 02.03.26 um 10:00:00 zum ersten Mal gestartet.\r\n");
+  EXPECT_EQ(box.Read("QUORVAR.DAT").size(), 100u);
+}
+
+TEST_F(MainTest, ExistingFirstStartFileIsLeftAlone) {
+  box.Write("QANRUFER.DAT", "alt\r\n");
+  Init();
+  CloseConfig();
+  ErstStart();
+  EXPECT_EQ(box.Read("QANRUFER.DAT"), "alt\r\n");
+}
+
+TEST_F(MainTest, EveryCallStartsFromTheSameState) {
+  Init();
+  AnrufReset();
+  ASSERT_NE(AktUser, nullptr);
+  auto* b = AktUserBytes();
+  for (std::size_t i = 0; i < kBenSize; ++i) b[i] = 0x55;  // what a call left behind
+  AktUserNr = 7;
+  NeuePMs = 3;
+  AnrufReset();
+  EXPECT_EQ(b[0], ' ');
+  EXPECT_EQ(b[1], 0);
+  EXPECT_EQ(b[2], 0);
+  EXPECT_EQ(b[69], 1);  // menu help level
+  EXPECT_EQ(b[67], 0);
+  EXPECT_EQ(b[126], 0);
+  EXPECT_EQ(b[500], 0);
+  EXPECT_EQ(AktUserNr, 0);
+  EXPECT_EQ(NeuePMs, 0);
+  EXPECT_EQ(KeyTrail, "<nix>");
+}
+
+TEST_F(MainTest, SchlussFrageWithUnreadMessages) {
+  Init();
+  AnrufReset();
+  struct Case {
+    int n;
+    const char* text;
+  };
+  const Case cases[] = {{1, "Es gibt noch 1 pers\x94nliche Mitteilung an Sie!\r\n\r\n"},
+                        {3, "Es gibt noch 3 pers\x94nliche Mitteilungen an Sie!\r\n\r\n"}};
+  for (const Case& c : cases) {
+    caller.clear();
+    NeuePMs = static_cast<std::int16_t>(c.n);
+    keys = "j";
+    keyPos = 0;
+    SchlussFrage();  // yes: the caller stays to read them
+    EXPECT_NE(caller.find(std::string(c.text) + "Die wollen Sie sicher noch lesen? (J/N) J"),
+              std::string::npos)
+        << caller;
+  }
+  NeuePMs = 1;
+  keys = "n";
+  keyPos = 0;
+  EXPECT_THROW(SchlussFrage(), RestartCall);
+  NeuePMs = 0;
+  keys = "\x1bqn";  // ESC and other keys ask again
+  keyPos = 0;
+  caller.clear();
+  SchlussFrage();
+  EXPECT_EQ(Count(caller, "Wollen Sie wirklich aufh\x94ren? (J/N) "), 3);
+}
+
+TEST_F(MainTest, FarewellLine) {
+  struct Case {
+    const char* text;
+    bool loggedIn;
+    const char* want;
+  };
+  const Case cases[] = {
+      {"Tsch\x81\xe1, $A $N.", true, "Tsch\x81\xe1, Herr Meier."},
+      {"Auf Wiedersehen", true, "Auf Wiedersehen, Herr Meier."},
+      {"Auf Wiedersehen!", true, "Auf Wiedersehen!"},
+      {"Ciao $V", true, "Ciao Hans"},
+      {"$N $N", true, "Meier $N"},
+      {"Tsch\x81\xe1, $A $N.", false, "Bis bald."},
+      {"Auf Wiedersehen!", false, "Auf Wiedersehen!"},
+      {"Auf Wiedersehen", false, "Bis bald."},
+      {"", false, "Bis bald."},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(AbschiedsZeile(c.text, c.loggedIn, "HANS", "MEIER", "Herr"), c.want) << c.text;
+}
+
+TEST_F(MainTest, MainMenuItemsAndSeparators) {
+  auto items = [](const tHauptMenueSicht& s) {
+    std::string r;
+    auto m = HauptMenue(s);
+    EXPECT_EQ(m[0], "Hauptmen\x81");
+    for (std::size_t i = 1; i < m.size(); ++i) {
+      auto p = m[i].find('(');
+      r += m[i] == "--" ? '-' : m[i][p + 1];
+    }
+    return r;
+  };
+  tHauptMenueSicht guest;
+  EXPECT_EQ(items(guest), "IHK-AETG-P-LS");
+  tHauptMenueSicht sysop;
+  sysop.istSysop = true;
+  EXPECT_EQ(items(sysop), "IHK-AETG-BQ-P-N-LS");
+  tHauptMenueSicht s = guest;
+  s.userListErlaubt = true;
+  s.externSichtbar = true;
+  s.garKeinChat = true;
+  EXPECT_EQ(items(s), "IH-AETG-B-P-X-LS");
+  s.trenner = false;
+  EXPECT_EQ(items(s), "IHAETGBPXLS");
+  s = guest;
+  s.maxRelogins = 2;
+  s.reloginZahl = 1;
+  EXPECT_EQ(items(s), "IHK-AETG-P-LS");
+  s.reloginZahl = 2;
+  EXPECT_EQ(items(s), "IHK-AETG-P-S");
+  EXPECT_EQ(HauptMenue(guest).back(), "(S)chlu\xe1");
+  EXPECT_EQ(HauptMenue(sysop)[HauptMenue(sysop).size() - 4], "(N)ur f\x81r SysOps");
+}
+
+TEST_F(MainTest, AfterCallChainRunsInRegistrationOrderEveryTime) {
+  RunNachAnruf();  // empty: nothing
+  AddNachAnruf(Chain1);
+  AddNachAnruf(nullptr);
+  AddNachAnruf(Chain2);
+  AddNachAnruf(Chain3);
+  RunNachAnruf();
+  RunNachAnruf();
+  EXPECT_EQ(chainRuns, (std::vector<int>{1, 2, 3, 1, 2, 3}));
+  ASSERT_NE(NachAnrufListe, nullptr);
+  EXPECT_EQ(NachAnrufListe->proc, Chain3);
+  EXPECT_EQ(NachAnrufListe->next, nullptr);
+}
+
+std::vector<std::string> exitLog;
+void ExitA(int code, bool orderly) { exitLog.push_back("A" + std::to_string(code) + (orderly ? "o" : "f")); }
+void ExitB(int code, bool orderly) { exitLog.push_back("B" + std::to_string(code) + (orderly ? "o" : "f")); }
+
+TEST_F(MainTest, EveryKindOfEndGivesItsExitCode) {
+  struct Case {
+    void (*body)();
+    int code;
+    bool orderly;
+  };
+  const Case cases[] = {
+      {[] { EndProgram(0); }, 0, true},
+      {[] { EndProgram(55); }, 55, true},
+      {[] { EndProgram(255); }, 255, true},
+      {[] { Fatal(91); }, 91, false},
+      {[] { GotoRestart(); }, 88, false},
+      {[] {
+         ConfigFatal("kaputt");
+         CloseConfig();
+       },
+       99, true},
+  };
+  for (const Case& c : cases) {
+    ClearExitProcs();
+    exitLog.clear();
+    OpenConfig();
+    AddExitProc(ExitA);
+    AddExitProc(ExitB);
+    EXPECT_EQ(ProgrammRahmen(c.body), c.code);
+    std::string tail = std::to_string(c.code) + (c.orderly ? "o" : "f");
+    EXPECT_EQ(exitLog, (std::vector<std::string>{"B" + tail, "A" + tail}));
+  }
+}
+
+TEST_F(MainTest, CommandLineExchangeWritesNoStartLineAndEndsWithZero) {
+  Init({"/T", "Hans", "Meier", "in.txt", "out.txt"});
+  int code = ProgrammRahmen([] { ProgrammLauf(); });
+  EXPECT_EQ(code, 0);
+  std::string log = box.Read("QCall.Log");
+  EXPECT_EQ(log.find(" - Start "), std::string::npos);
+  EXPECT_NE(log.find("Tausch-Ok"), std::string::npos);
+  EXPECT_EQ(caller.find("QUOR - Version"), std::string::npos);  // no banner: no call was waited for
+}
+
+}  // namespace
+}  // namespace quor
