@@ -277,8 +277,14 @@ void ShowTimeoutMarks(bool passed, std::int32_t now) {
   }
 }
 
-void ConsoleKeyReady(int, int, void*) {
-  // The console's own descriptor: the keys are read by ConsoleReadKey; waking up is enough.
+// The terminal's keys go into the console's queue at once, so that the descriptor does not stay
+// ready; a terminal that went away is no longer watched.
+void ConsoleKeyReady(int fd, int events, void*) {
+  if (events & (platform::kWaitHangup | platform::kWaitError)) {
+    platform::UnregisterWait(fd);
+    return;
+  }
+  con::KeyPressed();
 }
 
 }  // namespace
@@ -598,7 +604,9 @@ void RawCharInit() {
   ConfigString(sock, 79, "ConsoleSocket", "quor.ctl");
   sock = Trim(sock);
   if (!sock.empty()) {
-    std::string path = sock[0] == '/' ? sock : platform::BoxFolder() + "/" + sock;
+    std::string dir = platform::BoxFolder();
+    if (!dir.empty() && dir.back() != '/') dir += '/';
+    std::string path = sock[0] == '/' ? sock : dir + sock;
     std::string err;
     if (!platform::CtlChanOpen(path, err)) ConfigMessage("ConsoleSocket: " + Utf8ToCp437(err));
   }
