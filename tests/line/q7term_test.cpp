@@ -2,7 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <string>
+
+#include "base/q7config.h"
+#include "platform/dospath.h"
 
 #include "line/q7raw.h"
 #include "support/vtscreen.h"
@@ -61,6 +67,29 @@ TEST_F(Q7Term, PromptsListEveryNameWithOderBeforeTheLast) {
   EXPECT_EQ(DefaultColours[kColTitle], 1);
   EXPECT_EQ(DefaultColours[kColSelect], 1);
   EXPECT_TRUE(ColourMenuAllowed);
+}
+
+TEST_F(Q7Term, ColoursFromTheConfiguration) {
+  char tmpl[] = "/tmp/q7term-XXXXXX";
+  const std::string box = mkdtemp(tmpl);
+  platform::ResetPaths();
+  platform::SetBoxFolder(box);
+  std::ofstream(box + "/quor.cfg") << "TermColor.Foreground := 'Yellow'\r\n"
+                                      "TermColor.Background := 'blue'\r\n"
+                                      "TermColor.Selectchar := 'pink'\r\n"
+                                      "TermColor.Menu := FALSE\r\n";
+  OpenConfig();
+  TermUnitInit();
+  OpenConfig();
+  platform::ResetPaths();
+  std::filesystem::remove_all(box);
+  EXPECT_EQ(DefaultColours[kColFore], 3);
+  EXPECT_EQ(DefaultColours[kColBack], 4);
+  EXPECT_EQ(DefaultColours[kColTitle], 1);
+  EXPECT_EQ(DefaultColours[kColSelect], 7);  // an unknown name is white
+  EXPECT_FALSE(ColourMenuAllowed);
+  EXPECT_EQ(TermCode(kEmuAnsiFarbe, 24), kEsc + "[0;33;44m");
+  EXPECT_EQ(TermCode(kEmuAnsiFarbe, 23), kEsc + "[37;1m");
 }
 
 TEST_F(Q7Term, ColourNames) {
