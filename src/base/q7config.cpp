@@ -5,12 +5,12 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <vector>
 
 #include "base/q7fatal.h"
 #include "base/q7glob.h"
 #include "platform/clock.h"
+#include "platform/dosfile.h"
 #include "platform/dospath.h"
 #include "platform/waiter.h"
 
@@ -587,17 +587,8 @@ bool ExpandPath(const Text& in, Text& out) {
   return true;
 }
 
-// Stand-ins for the folder tests of the files layer.
-bool DirExists(const Text& dosPath) {
-  std::string host = platform::MapPath(dosPath);
-  std::error_code ec;
-  return !host.empty() && std::filesystem::is_directory(host, ec);
-}
-bool MakeDir(const Text& dosPath) {
-  std::string host = platform::MapPath(dosPath);
-  std::error_code ec;
-  return !host.empty() && std::filesystem::create_directory(host, ec);
-}
+bool DirExists(const Text& dosPath) { return platform::DosIsDir(dosPath); }
+bool MakeDir(const Text& dosPath) { return platform::DosMkDir(dosPath); }
 
 }  // namespace
 

@@ -39,6 +39,10 @@ std::vector<Text>& Args() {
 }
 
 std::uint32_t lastTicks = 0;
+
+// The report texts of the guarded file operations.
+void IoCallerLine(const Text& line) { TxWriteLn(CallerText, line); }
+void IoLogLine(const Text& line) { TxWriteLn(CallLogText, line); }
 RecFile quorVarFile;
 
 Text Upper(Text s) {
@@ -163,6 +167,7 @@ void InitGlob() {
   TxOpenScreen(CallerText);
   if (!TxOpenAppend(CallLogText, LogPath + "QCall.Log")) Fatal(CallLogText.ioError ? 5 : 101);
   TxOpenScreen(LocalText);
+  SetIoTexts(IoCallerLine, IoLogLine);
 
   CheckBreak = ConfigBoolean("CheckBreak", false);
 

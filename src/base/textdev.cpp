@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "base/q7fatal.h"
+#include "platform/console.h"
 #include "platform/dospath.h"
 
 namespace quor {
@@ -12,12 +13,24 @@ namespace {
 
 constexpr std::string_view kCrLf = "\r\n";
 
+// The local screen is the console's cell buffer while the console runs on a terminal; without one
+// (a pipe, a service, the tests) the text goes to standard output as UTF-8.
 bool ScreenWrite(TextDev&, std::string_view bytes) {
+  if (!platform::ConsoleHeadless()) {
+    platform::ConsoleWrite(bytes);
+    return true;
+  }
   std::string u = Cp437ToUtf8(bytes);
   return std::fwrite(u.data(), 1, u.size(), stdout) == u.size();
 }
 bool ScreenLineEnd(TextDev& d) { return ScreenWrite(d, kCrLf); }
-bool ScreenFlush(TextDev&) { return std::fflush(stdout) == 0; }
+bool ScreenFlush(TextDev&) {
+  if (!platform::ConsoleHeadless()) {
+    platform::ConsoleFlush();
+    return true;
+  }
+  return std::fflush(stdout) == 0;
+}
 
 std::FILE* Fp(TextDev& d) { return static_cast<std::FILE*>(d.file); }
 

@@ -14,7 +14,9 @@
 #include "calls/q7event.h"
 #include "line/q7devio.h"
 #include "line/q7term.h"
+#include "platform/console.h"
 #include "platform/dospath.h"
+#include "platform/waiter.h"
 #include "store/q7usrdat.h"
 
 namespace quor {
@@ -47,15 +49,29 @@ namespace {
 // The command-line exchange has run; the next pass ends the program.
 bool tauschFertig = false;
 
-unsigned char StdinTaste() {
+// The console's keys while it runs on a terminal, else standard input. The end of the input (or
+// Ctrl-D at the terminal) ends the program in order, so that scripts and CI never hang.
+unsigned char KonsolenTaste() {
+  if (!platform::ConsoleHeadless()) {
+    for (;;) {
+      while (!platform::KeyPressed()) platform::WaitInputs(platform::kOneTickMs);
+      int k = platform::ReadKey();
+      if (k == 0) {  // an extended key: not part of a local call's answers
+        platform::ReadKey();
+        continue;
+      }
+      if (k == ctl::CtrlD) EndProgram(0);
+      if (k > 0) return static_cast<unsigned char>(k);
+    }
+  }
   std::fflush(stdout);
   int c = std::getchar();
-  if (c == EOF) EndProgram(0);  // console closed: an orderly end, so that scripts never hang
+  if (c == EOF) EndProgram(0);
   return static_cast<unsigned char>(c);
 }
 
 unsigned char Taste() {
-  unsigned char c = LokaleTaste ? LokaleTaste() : StdinTaste();
+  unsigned char c = LokaleTaste ? LokaleTaste() : KonsolenTaste();
   if (KeyTrail == "<nix>") KeyTrail.clear();
   if (c >= ' ' && KeyTrail.size() < 255) KeyTrail.push_back(static_cast<char>(c));
   return c;
