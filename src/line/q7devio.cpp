@@ -498,6 +498,7 @@ void NeedLines(int n) {
 }
 
 void LocalBeep(int, int durationMs) {
+  platform::Beep();
   if (durationMs > 0) TickDelay(static_cast<std::uint16_t>(durationMs));
 }
 

@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "base/cp437.h"
+#include "base/textdev.h"
 
 namespace quor {
 
@@ -72,12 +73,11 @@ void InputPurge();                    // discards all pending input
 void PagingReset();                   // new page or new user: PageLength from AktUser, else 25
 void PagingPrompt();                  // the paging prompt and its wait
 void NeedLines(int n);                // pages first when fewer than n lines are left
-void LocalBeep(int frequency, int durationMs);
+void LocalBeep(int frequency, int durationMs);  // the console bell; waits the duration
 void IdleStep();                      // one step of waiting for input
 void OnlineTimeCheck();               // on-line time warnings and forced end
 
 // The call-log file (LogPath + "QCall.Log") behind CallLogText; opened for appending on demand.
-struct TextDev;
 extern TextDev CallLogFile;
 
 // The local-screen half of the control codes 16..30 (a local call with an emulation, the local

@@ -217,6 +217,22 @@ TEST_F(CallerDevice, NeedLinesPagesWhenThePageIsTooShort) {
   }
 }
 
+TEST_F(CallerDevice, LineDelayAfterLineFeedsAndTwiceAfterBells) {
+  const struct {
+    std::string text;
+    int ms, bells;
+  } cases[] = {{"a\r\nb", 100, 0}, {"a\ab", 200, 1}, {"a\r\n", 0, 0}};  // owed, not yet waited
+  for (const auto& c : cases) {
+    Reset();
+    LineDelay = 100;
+    const auto start = platform::MonotonicMs();
+    Write(c.text);
+    EXPECT_NEAR(static_cast<double>(platform::MonotonicMs() - start), c.ms, 30.0) << c.ms;
+    EXPECT_EQ(BellCount, c.bells);
+  }
+  LineDelay = 0;
+}
+
 // --- Flow control ----------------------------------------------------------------------------
 
 TEST_F(CallerDevice, BurstIsThrottledByXoffAndReleasedByXon) {
