@@ -411,9 +411,12 @@ bool CopyFiles(const Text& mask, const Text& directory) {
 
 bool ClearAttrs(const Text& directory) {
   Text d = directory;
+  // A folder named without its "\" still means the files in it.
+  if (!d.empty() && d.back() != '\\' && d.back() != '/' && pf::DosIsDir(d)) d += '\\';
   Text dir, m;
   SplitMask(d, dir, m);
-  if (m.empty()) m = "*.*";
+  if (m.empty()) m = "*";
+  if (m.find('.') == Text::npos) m += ".*";
   Text mask = dir + m;
   pf::DosSearch s;
   pf::DosResult();

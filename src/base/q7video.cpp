@@ -248,7 +248,10 @@ void LoadScreenFile() {
   ScreenSaved = false;
 }
 
-void VideoExit(int, bool) { ClearGuards(); }
+void VideoExit(int, bool orderly) {
+  ClearGuards();
+  pf::ConsoleStop(!orderly);
+}
 
 void InitVideo() {
   InitModule("q7video");

@@ -493,12 +493,23 @@ void ConsoleStart() {
   if (!c.headless) EnterTerminal();
 }
 
-void ConsoleStop() {
+void ConsoleStop(bool showLastScreen) {
   ConsoleState& c = C();
   if (!c.started) return;
   if (!c.headless && !c.suspended) {
     ConsoleFlush();
     LeaveTerminal();
+    if (showLastScreen) {
+      std::string out;
+      for (int r = 1; r <= kScreenRows; ++r) {
+        Text row = RowText(r);
+        std::size_t end = row.find_last_not_of(' ');
+        if (end == Text::npos) continue;
+        for (std::size_t i = 0; i <= end; ++i) AppendUtf8(out, static_cast<std::uint8_t>(row[i]));
+        out += "\r\n";
+      }
+      WriteAll(out);
+    }
   }
   c.started = false;
   c.suspended = false;

@@ -83,7 +83,9 @@ int ConsoleKeyFd();
 // terminal, otherwise the console runs headless. Stop leaves them. Suspend and Resume do the same
 // around a DOS shell or a child program that uses the terminal itself.
 void ConsoleStart();
-void ConsoleStop();
+// With showLastScreen the window's text is printed on the normal screen after leaving the
+// alternate one (so that a fatal end's last lines stay readable).
+void ConsoleStop(bool showLastScreen = false);
 void ConsoleSuspend();
 void ConsoleResume();
 bool ConsoleHeadless();

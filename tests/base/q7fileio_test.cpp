@@ -178,6 +178,9 @@ TEST_F(FileIoTest, AttributesFindFilesChangedSinceTheyWereCleared) {
   EXPECT_EQ(FindWithAttr("C:\\WORK", "*.*", 0), "KEEP.TXT");
   box.Write("WORK/NEW.TXT", "n");  // a child program's file
   EXPECT_EQ(FindWithAttr("C:\\WORK", "*.*", 0x20), "NEW.TXT");
+  box.Write("WORK/NEW.TXT", "again");
+  ASSERT_TRUE(ClearAttrs("C:\\WORK"));
+  EXPECT_EQ(FindWithAttr("C:\\WORK", "*.*", 0x20), "");
   ASSERT_TRUE(SetArchiveAttr("C:\\WORK", "O*.*"));
   EXPECT_EQ(FindWithAttr("C:\\WORK", "O*.*", 0x20), "OLD.TXT");
   EXPECT_EQ(FindWithAttr("C:\\WORK", "K*.*", 0x20), "");
