@@ -9,6 +9,7 @@
 #include "base/q7fatal.h"
 #include "base/q7glob.h"
 #include "base/q7time.h"
+#include "line/q7devio.h"
 #include "platform/clock.h"
 #include "platform/dospath.h"
 #include "support/harness.h"
@@ -56,6 +57,7 @@ class MainTest : public ::testing::Test {
   void TearDown() override {
     RunExitProcs(0, true);
     LokaleTaste = nullptr;
+    AnrufEndeProc = DefaultAnrufEnde;
     TxAssignClosed(ConfigScreen);
     platform::ResetPaths();
     platform::UseRealClock();
