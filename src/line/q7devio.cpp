@@ -230,12 +230,13 @@ bool OpenCallLogFile() {
   return TxOpenAppend(CallLogFile, LogPath + "QCall.Log");
 }
 
-bool LogWrite(TextDev&, std::string_view bytes) {
+bool LogWrite(TextDev& d, std::string_view bytes) {
   if (!ScreenSaved) TxWrite(LocalText, bytes);
-  if (!OpenCallLogFile()) return false;
-  if (!CallLogFile.write(CallLogFile, bytes)) return false;
-  if (FlushCallInfo && !bytes.empty() && bytes.back() == ctl::LF) return CallLogFile.flush(CallLogFile);
-  return true;
+  bool ok = OpenCallLogFile() && CallLogFile.write(CallLogFile, bytes);
+  if (ok && FlushCallInfo && !bytes.empty() && bytes.back() == ctl::LF)
+    ok = CallLogFile.flush(CallLogFile);
+  if (!ok) d.ioError = CallLogFile.ioError;
+  return ok;
 }
 bool LogLineEnd(TextDev& d) { return LogWrite(d, "\r\n"); }
 bool LogFlush(TextDev&) {
