@@ -557,6 +557,15 @@ void UseFakeConsole(bool collectOutput) {
   ConsoleInvalidate();
 }
 
+void UseRealConsole() {
+  ConsoleState& c = C();
+  c.fake = false;
+  c.collect = false;
+  c.collected.clear();
+  c.headless = true;  // until ConsoleStart looks at the terminal
+  ConsoleInvalidate();
+}
+
 std::string TakeConsoleOutput() {
   std::string s;
   s.swap(C().collected);

@@ -94,6 +94,8 @@ bool ConsoleHeadless();
 // flush would draw collected instead of written (TakeConsoleOutput). Also resets the buffer.
 void UseFakeConsole(bool collectOutput = true);
 std::string TakeConsoleOutput();
+// Back from the fake console to the terminal (before ConsoleStart).
+void UseRealConsole();
 
 // Everything a flush draws for the difference between what was drawn and the buffer; for the
 // fake console and the tests of the renderer.

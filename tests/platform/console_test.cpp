@@ -1,5 +1,11 @@
 #include "platform/console.h"
 
+#include <poll.h>
+#include <pty.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 #include <vterm.h>
 
@@ -138,6 +144,54 @@ TEST_F(ConsoleTest, AWaitingKeyEndsTheProgramsWaitAtOnce) {
   PushKey('x');
   EXPECT_GE(WaitInputs(10000), 1);
   EXPECT_EQ(ReadKey(), 'x');
+}
+
+// The real terminal path: raw keys, the alternate screen, the drawn cells, and the terminal's
+// modes back at the end.
+TEST(ConsoleTerminal, DrawsIntoAPtyAndReadsItsKeys) {
+  int master = -1;
+  pid_t pid = forkpty(&master, nullptr, nullptr, nullptr);
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    UseRealConsole();
+    ConsoleStart();
+    bool ok = !ConsoleHeadless() && ConsoleKeyFd() >= 0;
+    PutString(2, 5, "Gr\x81\xE1" "e", 0x1E);
+    ConsoleFlush();
+    while (!KeyPressed()) WaitInputs(kOneTickMs);
+    ok = ok && ReadKey() == 0 && ReadKey() == scan::Up;
+    ConsoleStop();
+    termios t{};
+    tcgetattr(STDIN_FILENO, &t);
+    ok = ok && (t.c_lflag & ICANON);
+    _exit(ok ? 0 : 1);
+  }
+  Term term;
+  std::string seen;
+  auto pump = [&](int ms) {
+    pollfd p{master, POLLIN, 0};
+    if (poll(&p, 1, ms) <= 0) return false;
+    char buf[4096];
+    ssize_t n = read(master, buf, sizeof buf);
+    if (n <= 0) return false;
+    seen.append(buf, static_cast<std::size_t>(n));
+    term.Feed(std::string(buf, static_cast<std::size_t>(n)));
+    return true;
+  };
+  for (int i = 0; i < 100 && term.Char(2, 9) != U'e'; ++i) pump(50);
+  EXPECT_NE(seen.find("\x1b[?1049h"), std::string::npos);
+  EXPECT_EQ(term.Char(2, 7), U'\u00FC');
+  EXPECT_EQ(term.Bg(2, 5), 4);
+  ASSERT_EQ(write(master, "\x1b[A", 3), 3);
+  int status = -1;
+  for (int i = 0; i < 100; ++i) {
+    pump(50);
+    if (waitpid(pid, &status, WNOHANG) == pid) break;
+  }
+  close(master);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_NE(seen.find("\x1b[?1049l"), std::string::npos);
 }
 
 }  // namespace
