@@ -15,6 +15,8 @@ std::uint16_t SprechEnde = 23 * 60 + 59;
 
 namespace {
 
+constexpr int kMaxZahlerMinuten = 255;
+
 struct Default {
   int from, to;
   std::uint8_t gast, user, zahler, geiz;
@@ -69,8 +71,9 @@ void LoginZeitenLesen() {
       continue;
     std::uint8_t zahler = user, geiz = user;
     if (BeitragsLevel > 0) {
-      if (LoginZeitZahl(v, zahler, 100, true, l)) {
-        if (!LoginZeitZahl(v, geiz, 100, true, l)) geiz = user;
+      // Payers may be granted more than the 100 minutes of the others: up to a byte's range.
+      if (LoginZeitZahl(v, zahler, kMaxZahlerMinuten, true, l)) {
+        if (!LoginZeitZahl(v, geiz, kMaxZahlerMinuten, true, l)) geiz = user;
       } else {
         zahler = user;
       }
