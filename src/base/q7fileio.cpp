@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "base/q7fatal.h"
+#include "base/q7glob.h"
 #include "base/textdev.h"
 #include "platform/console.h"
 #include "platform/dosfile.h"
@@ -485,6 +486,7 @@ bool TempName(Text& dirInNameOut, std::size_t maxLen) {
 }
 
 void InitFileIo() {
+  InitModule("q7fileio");
   FileMode = ModeDefault;
   g_callerText = LocalLine;
   g_logText = LocalLine;

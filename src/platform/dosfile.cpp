@@ -77,8 +77,14 @@ bool ApplySharing(int fd, std::uint8_t mode) {
   bool denyRead = share == 1 || share == 3;
   bool denyWrite = share == 1 || share == 2;
   // Only one open at a time tests and sets: the guard serialises the test against the setting.
-  while (::flock(fd, LOCK_EX) != 0)
-    if (errno != EINTR) return FailErrno();
+  // Held only for the test and the setting; a foreign program holding it longer counts as a
+  // conflict rather than a hang.
+  for (int tries = 0; ::flock(fd, LOCK_EX | LOCK_NB) != 0; ++tries) {
+    if (errno != EWOULDBLOCK && errno != EINTR) return FailErrno();
+    if (tries >= 2000) return Fail(DosErrorOf(kErrSharing));
+    struct timespec ms {0, 1000000};
+    ::nanosleep(&ms, nullptr);
+  }
   bool conflict = (reads && HeldByOther(fd, kDenyRead)) || (writes && HeldByOther(fd, kDenyWrite)) ||
                   (denyRead && HeldByOther(fd, kAccRead)) || (denyWrite && HeldByOther(fd, kAccWrite));
   bool ok = !conflict;
