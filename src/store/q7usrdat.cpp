@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "base/q7config.h"
@@ -41,6 +42,26 @@ std::vector<tBenIdx> idx;        // users 1..capacity at 0..capacity-1
 std::int32_t idxHighest = -1;
 bool idxBuilt = false;
 bool idxValid = false;
+// Name key -> user numbers in ascending order, kept beside the index.
+std::unordered_map<Text, std::vector<std::int32_t>> byName;
+
+Text NameKey(const PStr<15>& vor, const PStr<25>& nach) {
+  return NormalizedName(vor.str()) + '\0' + NormalizedName(nach.str());
+}
+
+void NameForget(std::int32_t n, const tBenIdx& e) {
+  if (e.Status == 0 && e.Nachname.empty() && e.Vorname.empty()) return;
+  auto it = byName.find(NameKey(e.Vorname, e.Nachname));
+  if (it == byName.end()) return;
+  auto& v = it->second;
+  v.erase(std::remove(v.begin(), v.end(), n), v.end());
+  if (v.empty()) byName.erase(it);
+}
+
+void NameEnter(std::int32_t n, const tBenIdx& e) {
+  auto& v = byName[NameKey(e.Vorname, e.Nachname)];
+  v.insert(std::lower_bound(v.begin(), v.end(), n), n);
+}
 
 // The status line's stack of activity names is not there yet; these keep the calls in place.
 void PushStatus(std::string_view) {}
@@ -271,9 +292,31 @@ void UserIdxPut(const tBen& b) {
   }
   idxHighest = std::max(idxHighest, n);
   tBenIdx& e = idx[static_cast<std::size_t>(n - 1)];
+  NameForget(n, e);
   e.Status = b.Status;
   e.Nachname = b.Nachname;
   e.Vorname = b.Vorname;
+  NameEnter(n, e);
+}
+
+std::int32_t UserNummer(const Text& vorname, const Text& nachname) {
+  PStr<15> vor;
+  PStr<25> nach;
+  vor = vorname;
+  nach = nachname;
+  if (idxBuilt && idxValid) {
+    auto it = byName.find(NameKey(vor, nach));
+    if (it == byName.end()) return 0;
+    for (std::int32_t n : it->second)
+      if (idx[static_cast<std::size_t>(n - 1)].Status != 'X') return n;
+    return 0;
+  }
+  Text key = NameKey(vor, nach);
+  for (std::int32_t n = 1;; ++n) {
+    const tBenIdx* e = GetUserIdx(n);
+    if (e == nullptr) return 0;
+    if (UserOk(e) && NameKey(e->Vorname, e->Nachname) == key) return n;
+  }
 }
 
 bool UserIdxValid() { return idxBuilt && idxValid; }
@@ -290,6 +333,7 @@ void UserIndex() {
   }
   capacity = std::min(capacity, kMaxUserIdx);
   idx.assign(static_cast<std::size_t>(capacity), tBenIdx{});
+  byName.clear();
   idxHighest = -1;
   idxBuilt = true;
   idxValid = true;
@@ -299,6 +343,7 @@ void UserIndex() {
     ShowLocal("\b\b\b\b\bwird eingelesen...");
     if (UserCount > 0) std::memcpy(idx.data(), bytes.data() + 2, 43u * static_cast<std::size_t>(UserCount));
     idxHighest = UserCount;
+    for (std::int32_t n = 1; n <= UserCount; ++n) NameEnter(n, idx[static_cast<std::size_t>(n - 1)]);
     ScanUserFile(false);
   } else {
     ScanUserFile(true);
@@ -349,6 +394,7 @@ void UsrDatExit(int /*code*/, bool orderly) {
   }
   idx.clear();
   idx.shrink_to_fit();
+  byName.clear();
   idxBuilt = false;
   idxValid = false;
   idxHighest = -1;
@@ -361,6 +407,7 @@ void InitUsrDat() {
   UserBuf = tBen{};
   KeepOpen = false;
   idx.clear();
+  byName.clear();
   idxHighest = -1;
   idxBuilt = false;
   idxValid = false;

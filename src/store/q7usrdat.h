@@ -193,6 +193,9 @@ bool UserOk(const tBenIdx* b);
 // clear-text password on the way.
 void UserIndex();
 void UserIdxPut(const tBen& b);
+// The lowest number of a user (not deleted) whose first and last name are the same names
+// (SameName) as the ones given; 0 when none. Hashed while the index is valid, else a file scan.
+std::int32_t UserNummer(const Text& vorname, const Text& nachname);
 // The index was built and is still valid (no overflow).
 bool UserIdxValid();
 // The highest user number entered into the index.

@@ -174,6 +174,30 @@ TEST_F(UserFile, AppendNumbersAfterTheLastRecordAndIndexesAtOnce) {
   EXPECT_EQ(FromBytes(box.Read("QUSER.DAT"), 10).Nummer, 11);
 }
 
+TEST_F(UserFile, FindByName) {
+  box.Write("QUSER.DAT", Bytes(MakeUser(1, "JENS", "MEIER", 'X')) + Bytes(MakeUser(2, "J\x94RG", "M\x9aLLER")) +
+                             Bytes(MakeUser(3, "JENS", "MEIER")) + Bytes(MakeUser(4, "JENS", "MEIER")));
+  for (bool indexed : {false, true}) {
+    if (indexed) UserIndex();
+    EXPECT_EQ(UserNummer("jens", "meier"), 3) << indexed;   // the deleted one is passed over
+    EXPECT_EQ(UserNummer("Joerg", "Mueller"), 2) << indexed;
+    EXPECT_EQ(UserNummer("Jens", "Mei"), 0) << indexed;
+  }
+  // A rename moves the user to the new name at once.
+  ASSERT_NE(GetULD(3), nullptr);
+  UserBuf.Nachname = "SCHULZE";
+  PutUL();
+  EXPECT_EQ(UserNummer("JENS", "MEIER"), 4);
+  EXPECT_EQ(UserNummer("JENS", "SCHULZE"), 3);
+  tBen n = MakeUser(0, "JENS", "MEIER");
+  EXPECT_EQ(AppendUser(n), 5);
+  EXPECT_EQ(UserNummer("JENS", "MEIER"), 4);
+  ASSERT_NE(GetULD(4), nullptr);
+  UserBuf.Status = 'X';
+  PutUL();
+  EXPECT_EQ(UserNummer("JENS", "MEIER"), 5);
+}
+
 TEST_F(UserFile, DeletedUserIsFoundButNotOk) {
   box.Write("QUSER.DAT", Bytes(MakeUser(1, "A", "Weg", 'X')) + Bytes(MakeUser(2, "B", "Da")));
   UserIndex();
