@@ -180,13 +180,13 @@ void ModemRespSetting(int index, const char* name, const Text& def) {
 }
 
 void ReadModemPorts() {
-  ConfigStrict(false);
+  // The port numbers are required keys: strict requests make a missing one fatal.
   if (ModemPorts == 1) {
-    ConfigStrict(true);
     ModemRecs[1]->fossilPort = ConfigWord("ModemPort", 0);
     ConfigStrict(false);
     ModemRecs[1]->comPort = ConfigWord("ComPort", 1);
   } else {
+    ConfigStrict(false);
     for (int i = 1; i <= ModemPorts; ++i) {
       ModemRecs[i]->fossilPort = ConfigWord(PortKey(i, "X00Port"), static_cast<std::uint16_t>(i - 1));
       ModemRecs[i]->comPort = ConfigWord(PortKey(i, "ComPort"), static_cast<std::uint16_t>(i));
