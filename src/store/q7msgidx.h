@@ -13,7 +13,9 @@
 
 namespace quor {
 
-inline constexpr std::uint16_t kMsgIdxMax = 65523;  // most entries of one kind
+// Most entries of one kind: every message number a kind can have, so that a full base keeps its
+// index (files of at most 65523 entries, as older versions wrote them, read the same).
+inline constexpr std::uint16_t kMsgIdxMax = kMaxMsgNummer;
 inline constexpr int kDayTabFirst = -365;          // the day table covers base - 365 ..
 inline constexpr int kDayTabLast = 1;              // .. base + 1
 inline constexpr int kDayTabSlots = kDayTabLast - kDayTabFirst + 1;  // 367
