@@ -13,6 +13,7 @@
 #include "base/q7fileio.h"
 #include "base/q7glob.h"
 #include "base/q7str.h"
+#include "base/q7video.h"
 #include "base/recfile.h"
 #include "platform/dosfile.h"
 
@@ -62,10 +63,6 @@ void NameEnter(std::int32_t n, const tBenIdx& e) {
   auto& v = byName[NameKey(e.Vorname, e.Nachname)];
   v.insert(std::lower_bound(v.begin(), v.end(), n), n);
 }
-
-// The status line's stack of activity names is not there yet; these keep the calls in place.
-void PushStatus(std::string_view) {}
-void PopStatus() {}
 
 struct StatusScope {
   explicit StatusScope(std::string_view s) { PushStatus(s); }
