@@ -282,6 +282,9 @@ TEST_F(MessageBase, CrashBetweenTextAndHeaderLeavesTheBaseReadable) {
 TEST_F(MessageBase, LimitsAndWrongKinds) {
   box.Write("MSG-ALLG.PAR", std::string(std::size_t{kMaxMsgNummer} * 80, '\0'));
   box.Write("MSG-ALLG.DAT", "");
+  MsgIndex();  // a full base keeps its index
+  EXPECT_TRUE(MsgIdx[1].valid);
+  EXPECT_EQ(MsgIdx[1].count, kMaxMsgNummer);
   tPar p = Header(Today());
   try {
     PutData('A', p, "x", 1);

@@ -169,7 +169,9 @@ TEST_F(MessageIndex, DayTableTakesTheFirstMessageOfEachDayInItsRange) {
     p.Nummer = ++n;
     MsgIdxAdd('A', p);
     int d = c.day;
-    if (c.slot >= 0) EXPECT_EQ(MsgIdx[1].dayTab[d - kDayTabFirst], c.slot) << d;
+    if (c.slot >= 0) {
+      EXPECT_EQ(MsgIdx[1].dayTab[d - kDayTabFirst], c.slot) << d;
+    }
   }
   EXPECT_EQ(MsgIdx[1].dayTab[1 - kDayTabFirst], 0);  // tomorrow never enters
 }
