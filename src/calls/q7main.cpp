@@ -12,12 +12,16 @@
 #include "base/q7str.h"
 #include "base/q7time.h"
 #include "calls/q7event.h"
+#include "base/q7video.h"
 #include "line/q7devio.h"
+#include "line/q7modem.h"
+#include "line/q7raw.h"
 #include "line/q7term.h"
 #include "platform/console.h"
 #include "platform/dospath.h"
 #include "platform/waiter.h"
 #include "store/q7usrdat.h"
+#include "store/qndef.h"
 
 namespace quor {
 
@@ -45,9 +49,6 @@ bool SpruchDesTages = true;
 std::uint16_t MaxRelogins = 0;
 
 namespace {
-
-// The command-line exchange has run; the next pass ends the program.
-bool tauschFertig = false;
 
 // The console's keys while it runs on a terminal, else standard input. The end of the input (or
 // Ctrl-D at the terminal) ends the program in order, so that scripts and CI never hang.
@@ -164,6 +165,7 @@ void AnrufEndeLokal(const Text& grund, std::uint8_t keepRunning) {
 }
 
 void Hauptmenue() {
+  PushStatus("** Hauptmenü **"_cp);
   for (;;) {
     char key = MenueWahl(HauptMenue(AktuelleMenueSicht()));
     switch (key) {
@@ -176,6 +178,9 @@ void Hauptmenue() {
     }
   }
 }
+
+// The net definition is loaded: the own box has its number.
+bool NetzDa() { return OwnBoxNr != 0; }
 
 Text ErsetzeErstes(Text s, const Text& alt, const Text& neu) {
   std::size_t p = s.find(alt);
@@ -206,7 +211,6 @@ void InitMain() {
   AktUser = nullptr;
   ProgrammKennung = "QUOR " + Text(kVersion);
   ErsterDurchlauf = true;
-  tauschFertig = false;
   if (AnrufEndeProc == DefaultAnrufEnde) AnrufEndeProc = AnrufEndeLokal;
 }
 
@@ -269,22 +273,28 @@ void ErstStart() {
     return;
   }
   if (!TxOpenRewrite(f, name)) Fatal(f.ioError ? 5 : 101);
-  TxWriteLn(f, "QUOR wurde am " + TodayText() + " um " + NowText() + " zum ersten Mal gestartet.");
+  TxWriteLn(f, "QUOR" + (NetzDa() ? " " + OwnBoxName : Text()) + " wurde am " + TodayText() +
+                   " um " + NowText() + " zum ersten Mal gestartet.");
   TxClose(f);
 }
 
 void AnrufReset() {
+  Aufgelegt = true;
   KeyTrail = "<nix>";
   if (ErsterDurchlauf) {
     ErsterDurchlauf = false;
+    LoadScreenFile();
+    OnLine = false;
     VersionText = Text(kVersion) + ", " + ProgrammDatum();
     if (!TauschModus) {
-      TxWriteLn(CallLogText, "QUOR - V" + VersionText + " - Start " + TodayText() + " " + NowText());
+      TxWriteLn(CallLogText, "QUOR " + (NetzDa() ? OwnBoxName + " " : Text()) + "- V" +
+                                 VersionText + " - Start " + TodayText() + " " + NowText());
       TxFlush(CallLogText);
     }
   }
   SpruchZaehler = 0;
   HiddenInput = 0;
+  PagingReset();
   SetAnrufStart();
   RestzeitZeigen = 0;
   UmlautSatz = 0;
@@ -302,31 +312,37 @@ void AnrufReset() {
   AktUserNr = 0;
   NeuePMs = 0;
   BellCount = 0;
+  QuorVar.EigeneBoxNr = OwnBoxNr;
+  QuorVar.EigeneBoxName = OwnBoxName;
 }
 
 void AnrufSchleife() {
+  ResetStatus();
   AnrufReset();
   ReloginFlag = 0;
   ReloginZahl = 0;
   ExitEvent = 0;
 
-  if (TauschModus) {
-    if (tauschFertig) EndProgram(0);
-    tauschFertig = true;
+  if (TauschModus && !LegalExitRequest) {
     TauschLogin = 1;
+    LegalExitRequest = true;  // the next wait for a caller ends the program
     TutNochNicht();
     AnrufAbbruch("Tausch-Ok");
   }
 
-  // A local call at the console begins at once.
+  // The wait for a caller: a local call at the console begins at once.
+  if (LegalExitRequest) EndProgram(0);
   SetAnrufStart();
   SetStartTime();
   AnrufStart = AnrufZeit;
   NeuSeitTag = static_cast<std::int16_t>(Heute - 6);
   NeuSeitZeit = 0;
   LineDelay = 0;
+  SetEmulation(0);
+  PagingReset();
   HartesLimit = 10;
   ProtInput = 0;
+  LegalExitRequest = BreakInRequest = DosShellRequest = LocalLoginRequest = false;
   TxWrite(CallLogText, AnrufDatum + " " + AnrufZeit + " Lokal");
   TxFlush(CallLogText);
 
@@ -340,7 +356,8 @@ void AnrufBanner() {
   TxWriteLn(CallerText);
   TxWriteLn(CallerText);
   TxWriteLn(CallerText);
-  TxWriteLn(CallerText, "QUOR - Version " + VersionText);
+  TxWriteLn(CallerText,
+            "QUOR" + (NetzDa() ? " " + OwnBoxName : Text()) + " - Version " + VersionText);
   TxWriteLn(CallerText);
   TxWriteLn(CallerText, QuorHeader);
   TxWriteLn(CallerText);

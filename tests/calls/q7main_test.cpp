@@ -11,6 +11,7 @@
 #include "base/q7time.h"
 #include "line/q7devio.h"
 #include "platform/clock.h"
+#include "store/qndef.h"
 #include "platform/dospath.h"
 #include "support/harness.h"
 
@@ -106,6 +107,23 @@ TEST_F(MainTest, SchlussEndsTheCallAndTheNextCallFollows) {
   EXPECT_EQ(box.Read("QANRUFER.DAT"),
             "QUOR wurde am 02.03.26 um 10:00:00 zum ersten Mal gestartet.\r\n");
   EXPECT_EQ(box.Read("QUORVAR.DAT").size(), 100u);
+}
+
+TEST_F(MainTest, TheOwnBoxNameAppearsOnceTheNetIsKnown) {
+  Init();
+  OwnBoxNr = 12;
+  OwnBoxName = "TESTBOX";
+  keys = "sj";
+  EXPECT_EQ(ProgrammRahmen([] { ProgrammLauf(); }), 0);
+  EXPECT_NE(caller.find("QUOR TESTBOX - Version 7.96/dpmi/xv, "), std::string::npos) << caller;
+  EXPECT_EQ(box.Read("QCall.Log").rfind("QUOR TESTBOX - V7.96/dpmi/xv, ", 0), 0u);
+  EXPECT_EQ(box.Read("QANRUFER.DAT").rfind("QUOR TESTBOX wurde am ", 0), 0u);
+  std::string var = box.Read("QUORVAR.DAT");
+  ASSERT_EQ(var.size(), 100u);
+  EXPECT_EQ(var[62], 12);
+  EXPECT_EQ(var.substr(63, 8), "\x07TESTBOX");
+  OwnBoxNr = 0;
+  OwnBoxName.clear();
 }
 
 TEST_F(MainTest, ExistingFirstStartFileIsLeftAlone) {
