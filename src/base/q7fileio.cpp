@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "base/q7config.h"
 #include "base/q7fatal.h"
 #include "base/q7glob.h"
 #include "base/textdev.h"
@@ -483,6 +484,33 @@ bool TempName(Text& dirInNameOut, std::size_t maxLen) {
     if (pf::LastDosError().code != 80) return Guard(false, name);
   }
   return Guard(false, dirInNameOut);
+}
+
+bool SetDriveRoots(const Text& spec, Text& badEntry) {
+  badEntry.clear();
+  std::size_t at = 0;
+  while (at < spec.size()) {
+    std::size_t end = spec.find(';', at);
+    if (end == Text::npos) end = spec.size();
+    Text item = spec.substr(at, end - at);
+    at = end + 1;
+    while (!item.empty() && item.front() == ' ') item.erase(0, 1);
+    while (!item.empty() && item.back() == ' ') item.pop_back();
+    if (item.empty()) continue;
+    unsigned char d = pf::FoldName(static_cast<unsigned char>(item[0]));
+    if (item.size() < 3 || item[1] != '=' || d < 'A' || d > 'Z') {
+      if (badEntry.empty()) badEntry = item;
+      continue;
+    }
+    pf::SetDriveRoot(static_cast<char>(d), Cp437ToUtf8(item.substr(2)));
+  }
+  return badEntry.empty();
+}
+
+void ConfigDrives() {
+  Text spec, bad;
+  ConfigString(spec, 255, "Laufwerke", "");
+  if (!SetDriveRoots(spec, bad)) ConfigMessage("Laufwerke: " + bad + " ?");
 }
 
 void InitFileIo() {

@@ -125,5 +125,11 @@ bool TempName(Text& dirInNameOut, std::size_t maxLen);
 
 // Module initialisation: default open mode, the local screen as report texts, error state clear.
 void InitFileIo();
+// Requests the key "Laufwerke": the host folders of drives other than the box folder, as
+// "D=/srv/cd;E=/mnt/archiv" (every drive not named is the box folder). Called once the
+// configuration is open.
+void ConfigDrives();
+// Sets the drive folders of such a text; false (with the first bad entry) when an entry is wrong.
+bool SetDriveRoots(const Text& spec, Text& badEntry);
 
 }  // namespace quor

@@ -221,6 +221,19 @@ TEST_F(FileIoTest, ChangeDirDropsATrailingBackslashButKeepsRoots) {
   EXPECT_TRUE(RemoveDir("NEU"));
 }
 
+TEST_F(FileIoTest, DriveFoldersComeFromOneSetting) {
+  fs::create_directories(box.Path("cd"));
+  box.Write("cd/README.TXT", "cd");
+  Text bad;
+  EXPECT_FALSE(SetDriveRoots(" d=" + box.dir + "cd ; 7=/x;E", bad));
+  EXPECT_EQ(bad, "7=/x");
+  std::string back;
+  ASSERT_TRUE(ReadWholeFile("D:\\readme.txt", back));
+  EXPECT_EQ(back, "cd");
+  EXPECT_FALSE(FileExists("D:\\..\\cd\\README.TXT"));
+  EXPECT_TRUE(FileExists("C:\\CD\\README.TXT"));
+}
+
 TEST_F(FileIoTest, AppendedTextsHonourTheModeAndEndBeforeCharacter26) {
   box.Write("LIST.TXT", "eins\r\nzwei\r\n\x1A");
   TextFile t;
