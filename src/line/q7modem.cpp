@@ -280,7 +280,7 @@ void SendCommand(const Text& command, int mode) {
     }
     if (attempt == kCommandAttempts - 1) {
       // The last try on a woken port at the base rate.
-      Wakeup(80);
+      if (!g_exiting) Wakeup(80);
       CurrentBaud = MaxBaud;
       SetBaud(CurrentBaud);
       FossilPurgeIn(FossilPort);
@@ -459,6 +459,7 @@ bool AnrufAnnehmen(std::uint16_t& event) {
     CurrentBaud = DirectBaud;
     ConnectText = "DIR";
     EchoAllowed = true;
+    if (ImmerSpannenAktiv) SaveScreen();
     LocalEcho = ImmerSpannenAktiv;
     PaceCount = 0;
     PaceLimit = static_cast<std::uint16_t>(CurrentBaud / 100);
@@ -517,6 +518,7 @@ bool AnrufAnnehmen(std::uint16_t& event) {
     if (CurrentBaud > 0) {
       connected = true;
       EchoAllowed = true;
+      if (ImmerSpannenAktiv) SaveScreen();  // the sysop's screen comes back when the echo ends
       LocalEcho = ImmerSpannenAktiv;
     } else {
       HangUpAll();
@@ -545,7 +547,10 @@ void HangUp() {
     FossilDtr(DirectPortNr, false);
     TxWriteLn(CallerText, "NO CARRIER");
   }
-  LocalEchoPause();
+  if (LocalEcho) {
+    LocalEcho = false;
+    if (OnLine && ScreenSaved) RestoreScreen();
+  }
   FossilStatus(PortInUse);
   if (Dcd || direct) WaitTxEmpty(true);
   if (UseDtrH) {

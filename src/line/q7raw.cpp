@@ -177,7 +177,7 @@ void EchoOn() {
 void EchoOff() {
   if (!LocalEcho) return;
   LocalEcho = false;
-  if (OnLine) RestoreScreen();
+  if (OnLine && ScreenSaved) RestoreScreen();
 }
 
 // What an extended key gives; macros start here.
@@ -588,7 +588,8 @@ void RawCharInit() {
   CarrierOk = InCall = false;
   LineDeadline = -1;
   PaceCount = PaceLimit = 0;
-  LocalEcho = EchoAllowed = EchoSaved = ImmerSpannenAktiv = false;
+  LocalEcho = EchoAllowed = EchoSaved = false;
+  ImmerSpannenAktiv = ImmerSpannen;
   EchoSkip = 0;
   CaptureOpen = false;
   TxAssignClosed(CaptureFile);
@@ -614,6 +615,9 @@ void RawCharInit() {
   int fd = con::ConsoleKeyFd();
   if (fd >= 0) platform::RegisterWait(fd, platform::kWaitRead, ConsoleKeyReady, nullptr);
   StatusFieldsInit();
+  // One response line per modem port above the scrolling window.
+  WindowTop = KeinModem ? 2 : 2 + ModemPorts;
+  DrawStatusLine();
 }
 
 void RawCharExit() {

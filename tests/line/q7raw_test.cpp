@@ -405,6 +405,25 @@ TEST_F(LineLayer, EchoSwitches) {
   EXPECT_FALSE(LocalEcho) << "only where the call allows it";
 }
 
+TEST_F(LineLayer, EchoOnLineKeepsTheSysopScreen) {
+  InCallOnModem();
+  EchoAllowed = true;
+  pf::PutString(10, 1, "Sysop", 7);
+  Keys({0, pf::scan::AltF1 + 1});
+  ConsolePoll();
+  ASSERT_TRUE(LocalEcho);
+  EXPECT_TRUE(ScreenSaved);
+  pf::PutString(10, 1, "Anruf", 7);  // the caller's dialogue on the screen
+  Keys({0, pf::scan::AltF1});
+  ConsolePoll();
+  EXPECT_FALSE(LocalEcho);
+  EXPECT_FALSE(ScreenSaved);
+  EXPECT_EQ(pf::RowText(10).substr(0, 5), "Sysop");
+  Keys({0, pf::scan::AltF1});
+  ConsolePoll();  // a second switch-off restores nothing
+  EXPECT_EQ(pf::RowText(10).substr(0, 5), "Sysop");
+}
+
 // --- The direct terminal ------------------------------------------------------------------------
 
 TEST_F(LineLayer, DirectTerminalTriggers) {
