@@ -27,7 +27,7 @@ class Rights : public ::testing::Test {
 
   void SetUp() override {
     AllocAktUser();
-    std::memset(AktUser, 0, sizeof(tBen));
+    *AktUser = tBen{};
     AktUserNr = 0;
     IstSysop = false;
     Heute = kHeute;
