@@ -122,13 +122,16 @@ int OpenHost(const std::string& host, std::uint8_t mode, int extraFlags, bool fo
     return -1;
   }
   struct stat st;
-  if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+  if (::fstat(fd, &st) != 0) st = {};
+  if (S_ISDIR(st.st_mode)) {
     ::close(fd);
     Fail(DosErrorOf(5));
     return -1;
   }
+  bool regular = S_ISREG(st.st_mode);
   std::uint8_t m = forceRw ? static_cast<std::uint8_t>((mode & 0xF8) | 2) : mode;
-  if (!ApplySharing(fd, m)) {
+  // Devices (nul, con) are shared by everybody: no sharing test there.
+  if (regular && !ApplySharing(fd, m)) {
     ::close(fd);
     return -1;
   }
@@ -341,6 +344,8 @@ int DosCreate(const Text& name, std::uint8_t mode) {
   if (!Map(name, host)) return -1;
   int fd = OpenHost(host, mode, O_CREAT, true);
   if (fd < 0) return -1;
+  struct stat st;
+  if (::fstat(fd, &st) == 0 && !S_ISREG(st.st_mode)) return fd;  // a device: nothing to empty
   if (::ftruncate(fd, 0) != 0) {
     FailErrno(host);
     DosClose(fd);

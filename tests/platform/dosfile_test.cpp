@@ -143,6 +143,16 @@ TEST_F(DosFileTest, HandlesAreCloseOnExecAndReadWriteSeek) {
   EXPECT_FALSE(fs::exists(box.Path("f.dat")));  // found under its own spelling
 }
 
+TEST_F(DosFileTest, TheNulDeviceTakesAnyNumberOfWriters) {
+  int a = DosCreate("NUL", 0xA2);
+  int b = DosCreate("C:\\TEMP\\nul.txt", 0xA2);
+  ASSERT_GE(a, 0);
+  ASSERT_GE(b, 0);
+  EXPECT_TRUE(DosWrite(a, "gone", 4));
+  DosClose(a);
+  DosClose(b);
+}
+
 TEST(DosMask, NameAndExtensionMatchApart) {
   struct Case {
     const char* mask;
