@@ -14,6 +14,9 @@ struct Crash {};
 void CrashAfterText(int step) {
   if (step == 1) throw Crash{};
 }
+void CrashAfterHeader(int step) {
+  if (step == 2) throw Crash{};
+}
 
 using MessageBase = MsgBase;
 
@@ -277,6 +280,20 @@ TEST_F(MessageBase, CrashBetweenTextAndHeaderLeavesTheBaseReadable) {
   EXPECT_EQ(n, 2);
   EXPECT_EQ(std::string(GetData(Read('P', 1))), "eins\r");
   EXPECT_EQ(std::string(GetData(Read('P', 2))), "zwei\r");
+
+  // A crash after the header, before the index: the index file of the last orderly end no longer
+  // fits, and the next start takes the message from the headers.
+  DiskExit(0, true);
+  Restart();
+  PutDataFault = CrashAfterHeader;
+  tPar q = Header(Today());
+  q.Art = 'P';
+  q.MsgId = Id(4711, 9);
+  EXPECT_THROW(PutData('P', q, "drei\r", 5), Crash);
+  PutDataFault = nullptr;
+  EXPECT_FALSE(MsgIdxFileCurrent('P'));
+  Restart();
+  EXPECT_EQ(FindMsgId('P', Id(4711, 9)), 3);
 }
 
 TEST_F(MessageBase, LimitsAndWrongKinds) {
