@@ -473,6 +473,8 @@ void DirectPortSend(const Text& s) {
 
 void DirectPoll() {
   if (!LineActive || !DirectActive || DirectPortNr == kNoDirectPort) return;
+  // During its own call the direct terminal's input belongs to the caller.
+  if (InCall && PortInUse == DirectPortNr) return;
   for (;;) {
     FossilStatus(DirectPortNr);
     if (!DataReady) break;

@@ -476,6 +476,20 @@ TEST_F(LineLayer, DirectBufferKeepsTheLast40) {
   EXPECT_TRUE(DirectCall);
 }
 
+TEST_F(LineLayer, ADirectCallKeepsItsInput) {
+  Activate(false);
+  OnLine = InCall = true;
+  PortInUse = DirectPortNr;
+  CarrierOk = true;
+  direct->Feed("222x");
+  ModemPoll();
+  ConsolePoll();
+  EXPECT_FALSE(DirectCall);
+  std::string got;
+  while (LineCharReady()) got.push_back(static_cast<char>(LineGetChar()));
+  EXPECT_EQ(got, "222x");
+}
+
 TEST_F(LineLayer, ModemResponseLineOnTheLocalScreen) {
   SelectPort(1);
   ModemEchoColumn[1] = 78;
