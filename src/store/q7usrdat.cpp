@@ -172,6 +172,38 @@ void ScanUserFile(bool enter) {
   }
 }
 
+// The special accounts (boxes, gateways, the sysop) log in as well: their files get the same
+// conversion as QUSER.DAT.
+void ConvertSpecialAccounts() {
+  platform::DosSearch srch;
+  std::vector<std::int16_t> numbers;
+  for (bool ok = platform::DosFindFirst(UserPath + "QU*.DAT", 0, srch); ok; ok = platform::DosFindNext(srch)) {
+    Text name = UpCaseStr(srch.name);
+    if (name.size() < 7) continue;
+    Text mid = name.substr(2, name.size() - 6);
+    bool neg = !mid.empty() && mid[0] == '-';
+    Text digits = neg ? mid.substr(1) : mid;
+    if (digits.empty() || digits.size() > 5 || !AllDigits(digits)) continue;
+    std::int32_t v = 0;
+    for (char c : digits) v = v * 10 + (c - '0');
+    if (neg) v = -v;
+    if (v > 0 || v < -32767 || UserFileName(static_cast<std::int16_t>(v)) != name) continue;
+    numbers.push_back(static_cast<std::int16_t>(v));
+  }
+  for (std::int16_t n : numbers) {
+    RecFile f;
+    if (!OpenFile(f, UserPath + UserFileName(n), ModeReadWriteDenyWrite, sizeof(tBen))) continue;
+    tBen b{};
+    if (RecCount(f) >= 1 && ReadRecord(f, 0, b) && OldClearPassword(b)) {
+      PasswordSetzen(b, b.Password.str());
+      IoFatal(WriteRecord(f, 0, b));
+      IoFatal(Commit(f));
+      TxWriteLn(CallLogText, "UserIndex: Passwort von " + UserFileName(n) + " umgestellt"_cp);
+    }
+    CloseFile(f);
+  }
+}
+
 }  // namespace
 
 Text UserFileName(std::int16_t n) { return "QU" + IntToStr(n) + ".DAT"; }
@@ -345,10 +377,11 @@ void UserIndex() {
   } else {
     ScanUserFile(true);
   }
+  CloseUser();
+  ConvertSpecialAccounts();
   ShowLocal("\r");
   ShowLocal(std::string(79, ' '));
   ShowLocal("\r");
-  CloseUser();
 }
 
 void PasswordSetzen(tBen& b, const Text& password) {

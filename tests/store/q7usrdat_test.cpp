@@ -338,5 +338,22 @@ TEST_F(UserFile, IndexBuildConvertsEveryClearTextPassword) {
   EXPECT_EQ(GetUserIdx(1)->Nachname.str(), "Alt");
 }
 
+TEST_F(UserFile, IndexBuildConvertsTheSpecialAccountsToo) {
+  WriteUsers(1);
+  tBen box3 = MakeUser(-1003, "", "BOX3", 'N');
+  box3.Password = "TAUSCH";
+  box.Write("QU-1003.DAT", Bytes(box3));
+  tBen gast = MakeUser(0, "?", "?", 'X');
+  box.Write("QU0.DAT", Bytes(gast));
+  box.Write("QUNSINN.DAT", "kein Benutzer");
+  UserIndex();
+  tBen b = FromBytes(box.Read("QU-1003.DAT"));
+  EXPECT_EQ(b.PassSchema, 1);
+  EXPECT_EQ(b.Password.len, 0);
+  EXPECT_TRUE(PasswordPruefen(b, "TAUSCH"));
+  EXPECT_EQ(box.Read("QU0.DAT"), Bytes(gast));
+  EXPECT_EQ(box.Read("QUNSINN.DAT"), "kein Benutzer");
+}
+
 }  // namespace
 }  // namespace quor
