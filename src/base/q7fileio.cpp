@@ -486,13 +486,13 @@ bool TempName(Text& dirInNameOut, std::size_t maxLen) {
   return Guard(false, dirInNameOut);
 }
 
-bool SetDriveRoots(const Text& spec, Text& badEntry) {
+bool SetDriveRoots(const Text& setting, Text& badEntry) {
   badEntry.clear();
   std::size_t at = 0;
-  while (at < spec.size()) {
-    std::size_t end = spec.find(';', at);
-    if (end == Text::npos) end = spec.size();
-    Text item = spec.substr(at, end - at);
+  while (at < setting.size()) {
+    std::size_t end = setting.find(';', at);
+    if (end == Text::npos) end = setting.size();
+    Text item = setting.substr(at, end - at);
     at = end + 1;
     while (!item.empty() && item.front() == ' ') item.erase(0, 1);
     while (!item.empty() && item.back() == ' ') item.pop_back();
@@ -508,9 +508,9 @@ bool SetDriveRoots(const Text& spec, Text& badEntry) {
 }
 
 void ConfigDrives() {
-  Text spec, bad;
-  ConfigString(spec, 255, "Laufwerke", "");
-  if (!SetDriveRoots(spec, bad)) ConfigMessage("Laufwerke: " + bad + " ?");
+  Text setting, bad;
+  ConfigString(setting, 255, "Laufwerke", "");
+  if (!SetDriveRoots(setting, bad)) ConfigMessage("Laufwerke: " + bad + " ?");
 }
 
 void InitFileIo() {

@@ -130,6 +130,6 @@ void InitFileIo();
 // configuration is open.
 void ConfigDrives();
 // Sets the drive folders of such a text; false (with the first bad entry) when an entry is wrong.
-bool SetDriveRoots(const Text& spec, Text& badEntry);
+bool SetDriveRoots(const Text& setting, Text& badEntry);
 
 }  // namespace quor
