@@ -72,7 +72,10 @@ bool FillCache(std::int32_t from) {
   ParCache& c = TheCache();
   std::int32_t got = 0;
   c.count = 0;
-  Check(ReadBlock(ParFile, from, c.recs, kParCacheSize, got));
+  // Whole records only: a torn last record is no message.
+  std::int32_t avail = std::min<std::int32_t>(kParCacheSize, Count() - from);
+  if (avail <= 0) return false;
+  Check(ReadBlock(ParFile, from, c.recs, avail, got));
   if (got <= 0) return false;
   c.first = static_cast<std::uint16_t>(from + 1);
   c.count = got;

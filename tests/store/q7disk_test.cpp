@@ -294,6 +294,17 @@ TEST_F(MessageBase, CrashBetweenTextAndHeaderLeavesTheBaseReadable) {
   EXPECT_FALSE(MsgIdxFileCurrent('P'));
   Restart();
   EXPECT_EQ(FindMsgId('P', Id(4711, 9)), 3);
+
+  // A header torn by a power loss is no message, and the next one takes its place.
+  Clean();
+  box.Write("MSG-PERS.PAR", box.Read("MSG-PERS.PAR") + std::string(40, 'P'));
+  MsgIndex();
+  ResPar('P');
+  int walked = 0;
+  while (NextPar()) ++walked;
+  EXPECT_EQ(walked, 3);
+  EXPECT_EQ(Store('P', Header(Today()), "vier\r"), 4);
+  EXPECT_EQ(box.Read("MSG-PERS.PAR").size(), 4u * 80);
 }
 
 TEST_F(MessageBase, LimitsAndWrongKinds) {
