@@ -9,6 +9,7 @@
 
 #include "base/q7fatal.h"
 #include "base/q7glob.h"
+#include "base/q7str.h"
 #include "platform/clock.h"
 #include "platform/dosfile.h"
 #include "platform/dospath.h"
@@ -60,16 +61,12 @@ ReaderState& St() {
   return s;
 }
 
-// --- small text helpers (ASCII upper-casing: keys are ASCII names) ---
+// --- small text helpers ---
 
-unsigned char Up(unsigned char c) { return (c >= 'a' && c <= 'z') ? c - 32 : c; }
-Text Upper(std::string_view s) {
-  Text r(s);
-  for (auto& c : r) c = static_cast<char>(Up(static_cast<unsigned char>(c)));
-  return r;
-}
+unsigned char Up(unsigned char c) { return UpCaseChar(c); }
+Text Upper(std::string_view s) { return UpCaseStr(Text(s)); }
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
-Text Trim(std::string_view s) {
+Text TrimView(std::string_view s) {
   std::size_t a = 0, b = s.size();
   while (a < b && IsBlank(s[a])) ++a;
   while (b > a && IsBlank(s[b - 1])) --b;
@@ -148,7 +145,7 @@ Text Angle(std::string_view key) { return "<" + Text(key) + ">"; }
 // Parses a value in string format; false when invalid (the result is then empty).
 bool ParseStringFormat(std::string_view raw, Text& out) {
   out.clear();
-  Text v = Trim(raw);
+  Text v = TrimView(raw);
   std::size_t i = 0, n = v.size();
   auto fail = [&] {
     out.clear();
@@ -178,7 +175,7 @@ bool ParseStringFormat(std::string_view raw, Text& out) {
       ++i;
       std::size_t start = i;
       while (i < n && v[i] != '\'' && v[i] != '#' && v[i] != ';') ++i;
-      Text code = Trim(std::string_view(v).substr(start, i - start));
+      Text code = TrimView(std::string_view(v).substr(start, i - start));
       if (code.empty() || code.size() > 3) return fail();
       int val = 0;
       for (char d : code) {
@@ -254,7 +251,7 @@ bool ParseWhole(std::string_view raw, long long& v, bool& hex) {
 }
 
 bool ParseRealText(std::string_view raw, double& v) {
-  Text t = Trim(raw);
+  Text t = TrimView(raw);
   std::size_t i = 0, n = t.size(), digits = 0;
   if (i < n && (t[i] == '+' || t[i] == '-')) ++i;
   while (i < n && t[i] >= '0' && t[i] <= '9') ++i, ++digits;
@@ -333,18 +330,18 @@ void AddInclude(const Text& value) {
 void ReadLine(const Text& raw) {
   ReaderState& st = St();
   st.line = Cut(raw, kMaxLine);
-  Text l = Trim(st.line);
+  Text l = TrimView(st.line);
   if (l.empty() || l[0] == ';') return;
   std::size_t p = l.find(":=");
   if (p == Text::npos || p == 0) {
     Error(1);
     return;
   }
-  Text name = Cut(Upper(Trim(std::string_view(l).substr(0, p))), kMaxName);
-  Text value = Trim(std::string_view(l).substr(p + 2));
+  Text name = Cut(Upper(TrimView(std::string_view(l).substr(0, p))), kMaxName);
+  Text value = TrimView(std::string_view(l).substr(p + 2));
   if (value.empty() || value[0] != '\'') {
     std::size_t sc = value.find(';');
-    if (sc != Text::npos) value = Trim(std::string_view(value).substr(0, sc));
+    if (sc != Text::npos) value = TrimView(std::string_view(value).substr(0, sc));
   }
   if (value.empty()) {
     Error(3, name);
@@ -465,7 +462,7 @@ void ReadFurtherFiles() {
       std::size_t start = 0;
       while (start <= list.size() && !list.empty()) {
         std::size_t comma = list.find(',', start);
-        Text name = Trim(list.substr(start, comma == Text::npos ? Text::npos : comma - start));
+        Text name = TrimView(list.substr(start, comma == Text::npos ? Text::npos : comma - start));
         if (!name.empty()) {
           if (st.files.size() > kMaxConfigFiles) {
             Error(22);
@@ -579,9 +576,9 @@ long long WholeRequest(std::string_view key, long long def, long long lo, long l
 // Expanded full DOS path with "\"; false when it cannot be expanded.
 bool ExpandPath(const Text& in, Text& out) {
   out.clear();
-  if (Trim(in).empty()) return false;
+  if (TrimView(in).empty()) return false;
   Text full;
-  if (!platform::ExpandDosPath(Trim(in), full) || full.empty()) return false;
+  if (!platform::ExpandDosPath(TrimView(in), full) || full.empty()) return false;
   if (full.back() != '\\') full += '\\';
   out = full;
   return true;

@@ -141,6 +141,43 @@ TEST_F(ConfigTest, LaterDefinitionWinsAcrossCaseAndFiles) {
   EXPECT_TRUE(has("ConfigFile := 'more.cfg,fehlt.cfg'; ['']"));
 }
 
+TEST_F(ConfigTest, MainFileSearchOrder) {
+  // The program's folder when the current folder has none.
+  box.Write("prog/quor.cfg", "Wo := 'programm'\r\n");
+  OpenConfig();
+  EXPECT_EQ(S("Wo"), "programm");
+  EXPECT_TRUE(ReqHas(";*** File " + box.dir + "prog/quor.cfg"));
+  EXPECT_EQ(CloseCode(), -1);
+  // The current folder first.
+  Open("Wo := 'aktuell'\r\n");
+  EXPECT_EQ(S("Wo"), "aktuell");
+  EXPECT_EQ(CloseCode(), -1);
+  // The name written into the program takes part only when it ends in ".CFG": as it stands, then
+  // behind QUORPATH, then behind QUORCONFIG.
+  fs::remove(box.dir + "quor.cfg");
+  fs::remove(box.dir + "prog/quor.cfg");
+  box.Write("sub/BOX.CFG", "Wo := 'quorpath'\r\n");
+  box.Write("conf/BOX.CFG", "Wo := 'quorconfig'\r\n");
+  const PStr<26> shipped = ConfigName;
+  ConfigName = "BOX.CFG";
+  setenv("QUORPATH", "\\SUB\\", 1);
+  setenv("QUORCONFIG", "\\CONF\\", 1);
+  OpenConfig();
+  EXPECT_EQ(S("Wo"), "quorpath");
+  EXPECT_EQ(CloseCode(), -1);
+  unsetenv("QUORPATH");
+  OpenConfig();
+  EXPECT_EQ(S("Wo"), "quorconfig");
+  EXPECT_EQ(CloseCode(), -1);
+  ConfigName = shipped;
+  OpenConfig();
+  EXPECT_EQ(S("Wo"), "<default>");
+  EXPECT_TRUE(ReqHas(";*** File " + box.dir + "prog/quor.cfg nicht gefunden"));
+  unsetenv("QUORCONFIG");
+  EXPECT_EQ(CloseCode(), -1);
+  EXPECT_EQ(ConfigName.str(), "ABCDEFGHIJKLMNOPQRSTUVWXYZ");
+}
+
 TEST_F(ConfigTest, PercentNameIsReplacedOnlyWhenSet) {
   setenv("Q7CFG_TEST_VAR", "C:\\TMP", 1);
   unsetenv("Q7CFG_TEST_NONE");
