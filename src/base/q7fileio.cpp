@@ -469,7 +469,10 @@ bool TempName(Text& dirInNameOut, std::size_t maxLen) {
     pf::SetDosError(pf::DosErrorOf(3));
     return Guard(false, dirInNameOut);
   }
-  if (sodium_init() < 0) Fatal(204);
+  if (sodium_init() < 0) {  // no random source: no name that another program cannot guess
+    pf::SetDosError(pf::DosErrorOf(5));
+    return Guard(false, dirInNameOut);
+  }
   for (int tries = 0; tries < 32; ++tries) {
     Text name = dir;
     for (int i = 0; i < 8; ++i) name += static_cast<char>('A' + randombytes_uniform(26));
