@@ -129,7 +129,12 @@ TEST_F(UserFile, ReadsByNumberAndStopsAtTheEnd) {
 }
 
 TEST_F(UserFile, MissingUserFileIsFatal) {
-  EXPECT_THROW(ResetUser(), FatalError);
+  try {
+    ResetUser();
+    FAIL() << "must stop";
+  } catch (const FatalError& e) {
+    EXPECT_EQ(e.code, 2);  // file not found
+  }
   EXPECT_NE(log.find("ResetUser: Kann QUSER.DAT nicht "), std::string::npos);
 }
 
