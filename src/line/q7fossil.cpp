@@ -5,6 +5,7 @@
 #include "base/q7config.h"
 #include "base/q7fatal.h"
 #include "base/q7glob.h"
+#include "base/textdev.h"
 #include "platform/clock.h"
 #include "platform/vmodem.h"
 #include "platform/waiter.h"
@@ -114,6 +115,10 @@ bool FossilOpen(int port) {
     FossilDriver[port].maxFunction = FossilRegs.bl();
     FossilDriver[port].revision = FossilRegs.bh();
   }
+  // The caller stops the program (fatal 83); the log tells the sysop why the device failed.
+  if (!ok && platform::FossilPortKind(port) != platform::PortKind::None)
+    TxWriteLn(CallLogText, "FossilPort" + std::to_string(port) + ": " +
+                               Utf8ToCp437(platform::FossilPortError(port)));
   return ok;
 }
 

@@ -15,6 +15,7 @@
 #include <cstring>
 #include <deque>
 #include <string>
+#include <vector>
 
 #include "platform/clock.h"
 #include "platform/isdnreject.h"
@@ -27,6 +28,7 @@ namespace {
 constexpr std::size_t kToBoxCap = 4096;   // caller data waiting for the box
 constexpr std::size_t kToCallerCap = 4096;  // the output buffer towards the caller
 constexpr int kSendBuffer = 32 * 1024;    // keeps a caller who stops reading noticeable
+constexpr std::int64_t kRefusedLingerMs = 2000;
 
 const telnet_telopt_t kTelopts[] = {
     {TELNET_TELOPT_ECHO, TELNET_WILL, TELNET_DONT},
@@ -83,6 +85,7 @@ struct VModem final : PortBackend {
   }
   ~VModem() override {
     CloseConn();
+    for (auto& r : refused) ::close(r.fd);
     if (listenFd >= 0) {
       UnregisterWait(listenFd);
       ::close(listenFd);
@@ -167,11 +170,49 @@ struct VModem final : PortBackend {
     }
   }
 
-  static void Refuse(int fd) {
+  // A refused caller gets the busy line and our end of the connection; what he still sends is
+  // read away for a moment, so that closing does not reset the connection before he read it.
+  struct Refused {
+    int fd;
+    std::int64_t until;
+  };
+  std::vector<Refused> refused;
+
+  void Refuse(int fd) {
     ssize_t n = ::send(fd, kBusyLine, std::strlen(kBusyLine), MSG_NOSIGNAL | MSG_DONTWAIT);
     (void)n;
-    ::shutdown(fd, SHUT_RDWR);
-    ::close(fd);
+    ::shutdown(fd, SHUT_WR);
+    refused.push_back({fd, MonotonicMs() + kRefusedLingerMs});
+  }
+
+  void DrainRefused(std::int64_t now) {
+    for (auto it = refused.begin(); it != refused.end();) {
+      char buf[512];
+      ssize_t n;
+      while ((n = ::recv(it->fd, buf, sizeof buf, MSG_DONTWAIT)) > 0) {
+      }
+      bool open = n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR);
+      if (open && now < it->until) {
+        ++it;
+        continue;
+      }
+      ::close(it->fd);
+      it = refused.erase(it);
+    }
+  }
+
+  // The waiting caller finds the line taken.
+  void RefusePending() {
+    if (connEvents) UnregisterWait(conn);
+    connEvents = 0;
+    int fd = conn;
+    conn = -1;
+    if (tn) telnet_free(tn);
+    tn = nullptr;
+    toCaller.clear();
+    hisBinary = lastCR = telnetFailed = false;
+    Refuse(fd);
+    line = Line::Idle;
   }
 
   void Accept() {
@@ -339,12 +380,7 @@ struct VModem final : PortBackend {
           }
           HangUpCall();
           offHook = n == 1;
-          if (offHook && line == Line::Ringing) {  // the waiting caller finds the line taken
-            ssize_t sent = ::send(conn, kBusyLine, std::strlen(kBusyLine), MSG_NOSIGNAL | MSG_DONTWAIT);
-            (void)sent;
-            CloseConn();
-            line = Line::Idle;
-          }
+          if (offHook && line == Line::Ringing) RefusePending();
           break;
         case 'O':
           Number(c, i);
@@ -508,7 +544,10 @@ struct VModem final : PortBackend {
     std::int64_t now = MonotonicMs();
     bool io = ioDue || ++calls % 32 == 0 || toCaller.size() >= kToCallerCap / 2;
     ioDue = false;
-    if (io) Accept();
+    if (io) {
+      Accept();
+      if (!refused.empty()) DrainRefused(now);
+    }
     switch (line) {
       case Line::Idle: break;
       case Line::Ringing:

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "base/q7fatal.h"
+#include "base/q7glob.h"
+#include "base/textdev.h"
 #include "line/q7reject.h"
 #include "platform/clock.h"
 #include "platform/fakeport.h"
@@ -62,7 +64,11 @@ TEST_F(Q7Fossil, OpenKnowsTheDriverOrFails) {
   EXPECT_EQ(port->closes, 1);
   EXPECT_FALSE(FossilOpen(0));  // no device on that port
   port->openFails = true;
+  std::string log;
+  TxOpenMemory(CallLogText, &log);
   EXPECT_FALSE(FossilOpen(1));
+  TxAssignClosed(CallLogText);
+  EXPECT_EQ(log, "FossilPort1: fake port refuses to open\r\n");
 }
 
 TEST_F(Q7Fossil, StatusFlagsRateDtrAndData) {

@@ -264,6 +264,7 @@ TEST_F(VModem, RefusesASecondCallerOffHookAndUnderCallRejection) {
   auto refused = [&](const char* why) {
     RawClient other;
     ASSERT_TRUE(other.Connect(tcp));
+    other.Send("\xFF\xFD\x03\xFF\xFB\x1F");  // a client's own negotiation must not cost the line
     auto end = steady_clock::now() + seconds(3);
     while (!other.eof && steady_clock::now() < end) {
       box.Status();
