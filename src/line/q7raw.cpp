@@ -630,4 +630,9 @@ void RawCharExit() {
   if (fd >= 0) platform::UnregisterWait(fd);
 }
 
+void RawInit() {
+  RawCharInit();
+  ModemUnitInit();
+}
+
 }  // namespace quor

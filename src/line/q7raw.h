@@ -107,5 +107,7 @@ void RawCharInit();
 void ClearConsoleRequests();
 // Closes the capture and the control channel (part of the line layer's exit).
 void RawCharExit();
+// The line layer's start after its settings (RawUnitInit): RawCharInit, then ModemUnitInit.
+void RawInit();
 
 }  // namespace quor
