@@ -63,6 +63,7 @@ bool FileReadLn(TextDev& d, Text& line, bool& eof) {
   }
   int c = std::fgetc(Fp(d));
   if (c == EOF || c == ctl::EofChar) {
+    if (c == ctl::EofChar) std::ungetc(c, Fp(d));  // the end stays the end
     eof = true;
     return !std::ferror(Fp(d));
   }

@@ -235,5 +235,36 @@ TEST_F(GlobTest, ExitClosesTheTextsAndFreesTheUserRecord) {
   EXPECT_FALSE(LocalText.isOpen);
 }
 
+TEST_F(GlobTest, TextDevicesReadEveryLineEndAndStopAtTheEndCharacter) {
+  const std::string text = "eins\r\nzwei\ndrei\rvier\r\n\r\nsechs\x1a" "dahinter\r\n";
+  const std::vector<std::string> want = {"eins", "zwei", "drei", "vier", "", "sechs"};
+  box.Write("T.TXT", text);
+  TextDev file, mem;
+  ASSERT_TRUE(TxOpenRead(file, "c:\\t.txt"));  // found whatever the case
+  TxOpenMemory(mem, nullptr, text);
+  for (TextDev* d : {&file, &mem}) {
+    std::vector<std::string> got;
+    Text line;
+    while (TxReadLn(*d, line)) got.push_back(line);
+    EXPECT_EQ(got, want) << d->kind;
+    EXPECT_FALSE(TxReadLn(*d, line));
+    TxClose(*d);
+  }
+  // A closed device swallows output; a name outside the box cannot be opened.
+  TextDev closed;
+  TxWriteLn(closed, "nichts");
+  EXPECT_FALSE(TxOpenAppend(closed, "..\\draussen.txt"));
+  EXPECT_FALSE(closed.isOpen);
+  EXPECT_NE(closed.ioError, 0);
+  // Appending creates the file and writes CR LF line ends.
+  TextDev out;
+  ASSERT_TRUE(TxOpenAppend(out, "NEU.LOG"));
+  TxWrite(out, "a");
+  TxWriteLn(out, "b");
+  TxWriteLn(out);
+  TxClose(out);
+  EXPECT_EQ(box.Read("NEU.LOG"), "ab\r\n\r\n");
+}
+
 }  // namespace
 }  // namespace quor
