@@ -46,7 +46,7 @@ std::uint32_t rotationTicks = 0;
 Text Two(int n) { return ZeroPad2(n); }
 
 // The command interpreter's text in the DOS-shell note.
-Text ShellName() { return ComSpec.empty() ? Text("/bin/sh") : ComSpec; }
+Text ShellName() { return Utf8ToCp437(platform::CommandInterpreter()); }
 
 void BackToQuorPath() { platform::ChangeDosDir(QuorPath); }
 
