@@ -12,11 +12,13 @@
 #include "base/q7str.h"
 #include "base/q7time.h"
 #include "calls/q7event.h"
+#include "calls/q7utilg.h"
 #include "base/q7video.h"
 #include "line/q7devio.h"
 #include "line/q7modem.h"
 #include "line/q7raw.h"
 #include "line/q7term.h"
+#include "line/q7text.h"
 #include "platform/console.h"
 #include "platform/dospath.h"
 #include "platform/waiter.h"
@@ -108,7 +110,7 @@ void ZeigeTextDatei(const Text& name) {
 }
 
 // The yes/no question of the local call: "J" is true.
-bool FrageJN(const Text& frage) {
+bool FrageJNLokal(const Text& frage) {
   for (;;) {
     TxWrite(CallerText, LeftStr(frage, 80) + "? (J/N) ");
     TxFlush(CallerText);
@@ -171,6 +173,9 @@ void Hauptmenue() {
     switch (key) {
       case 'S':
         SchlussFrage();
+        break;
+      case 'T':
+        if (NurEingetragene()) TutNochNicht();
         break;
       default:
         TutNochNicht();
@@ -354,6 +359,7 @@ void AnrufSchleife() {
 void AnrufBanner() {
   TxWriteLn(CallerText);
   TxWriteLn(CallerText);
+  if (OnLine) platform::SleepMs(1000);
   TxWriteLn(CallerText);
   TxWriteLn(CallerText);
   TxWriteLn(CallerText,
@@ -375,8 +381,8 @@ void SchlussFrage() {
     WriteCount(NeuePMs, "persönliche Mitteilung"_cp, "en");
     TxWriteLn(CallerText, " an Sie!");
     TxWriteLn(CallerText);
-    if (FrageJN("Die wollen Sie sicher noch lesen")) return;
-  } else if (!FrageJN("Wollen Sie wirklich aufhören"_cp)) {
+    if (FrageJNLokal("Die wollen Sie sicher noch lesen")) return;
+  } else if (!FrageJNLokal("Wollen Sie wirklich aufhören"_cp)) {
     return;
   }
   AnrufAbschied(true);
@@ -384,6 +390,10 @@ void SchlussFrage() {
 }
 
 void AnrufAbschied(bool showEnd) {
+  // No paging in the farewell; the user's page length comes back at its end.
+  std::uint8_t seite = AktUser != nullptr ? static_cast<std::uint8_t>(User().Seitenlaenge) : 0;
+  if (AktUser != nullptr) User().Seitenlaenge = 0;
+  PagingReset();
   if (showEnd) {
     TxWriteLn(CallerText);
     ZeigeTextDatei(QuorPath + "QENDE.DAT");
@@ -398,6 +408,7 @@ void AnrufAbschied(bool showEnd) {
   TxWriteLn(CallerText);
   TxWriteLn(CallerText);
   TxFlush(CallerText);
+  if (AktUser != nullptr) User().Seitenlaenge = seite;
 }
 
 Text AbschiedsZeile(const Text& text, bool loggedIn, const Text& vorname, const Text& nachname,
@@ -441,7 +452,8 @@ void RunNachAnruf() {
 tHauptMenueSicht AktuelleMenueSicht() {
   tHauptMenueSicht s;
   s.trenner = MenueTrenner;
-  s.istSysop = AktUserNr == -1;
+  s.garKeinChat = GarKeinChat;
+  s.istSysop = IstSysop;
   s.maxRelogins = MaxRelogins;
   s.reloginZahl = ReloginZahl;
   return s;

@@ -85,12 +85,16 @@ TEST_F(MainTest, SchlussEndsTheCallAndTheNextCallFollows) {
   Init();
   AddNachAnruf(Chain1);
   AddNachAnruf(Chain2);
-  keys = "xiSNSJsj";  // a wrong key, an item not built, stay, leave; the second call leaves too
+  // A wrong key, an item not built, the exchange refused to a guest, stay, leave; the second call
+  // leaves too.
+  keys = "xitSNSJsj";
   int code = ProgrammRahmen([] { ProgrammLauf(); });
   EXPECT_EQ(code, 0);  // the console closed during the third call
   EXPECT_EQ(Count(caller, "QUOR - Version 7.96/dpmi/xv, "), 3);
   EXPECT_EQ(Count(caller, "Titelzeile\r\n"), 3);
   EXPECT_EQ(Count(caller, "Dieser Programmteil tut's noch nicht. Bitte etwas Geduld!"), 1);
+  EXPECT_EQ(Count(caller, "Das k\x94nnen nur eingetragene Benutzer.\a"), 1);
+  EXPECT_EQ(Count(caller, "Hauptmen\x81\r\n"), 7);
   EXPECT_EQ(Count(caller, "Wollen Sie wirklich aufh\x94ren? (J/N) N\r\n"), 1);
   EXPECT_EQ(Count(caller, "Wollen Sie wirklich aufh\x94ren? (J/N) J\r\n"), 2);
   EXPECT_EQ(Count(caller, "Endezeile\r\n\r\nIhr Anruf hat 00:00 Minuten gedauert.\r\n\r\n"
