@@ -178,6 +178,18 @@ TEST_F(ConfigTest, MainFileSearchOrder) {
   EXPECT_EQ(ConfigName.str(), "ABCDEFGHIJKLMNOPQRSTUVWXYZ");
 }
 
+TEST_F(ConfigTest, RequestFileGoesToTheBoxWhenTheProgramFolderIsNotWritable) {
+  std::string prog = box.dir + "fehlt/quor";  // a folder that cannot take the file
+  const char* argv[] = {prog.c_str()};
+  SetCommandLine(1, argv);
+  Open("Zahl := 1\r\n");
+  ConfigInteger("Zahl", 0);
+  EXPECT_EQ(CloseCode(), -1);
+  EXPECT_NE(box.Read("quor.Req").find("Zahl := 1; [0]"), std::string::npos);
+  EXPECT_FALSE(box.Exists("prog/quor.Req"));
+  EXPECT_EQ(screen, "");  // the missing folder is no error
+}
+
 TEST_F(ConfigTest, PercentNameIsReplacedOnlyWhenSet) {
   setenv("Q7CFG_TEST_VAR", "C:\\TMP", 1);
   unsetenv("Q7CFG_TEST_NONE");
