@@ -29,6 +29,7 @@ constexpr std::size_t kToBoxCap = 4096;   // caller data waiting for the box
 constexpr std::size_t kToCallerCap = 4096;  // the output buffer towards the caller
 constexpr int kSendBuffer = 32 * 1024;    // keeps a caller who stops reading noticeable
 constexpr std::int64_t kRefusedLingerMs = 2000;
+constexpr std::int64_t kQuietAfterDropMs = 50;
 
 const telnet_telopt_t kTelopts[] = {
     {TELNET_TELOPT_ECHO, TELNET_WILL, TELNET_DONT},
@@ -77,6 +78,7 @@ struct VModem final : PortBackend {
   int escCount = 0;
   std::int64_t lastBoxByteMs = INT64_MIN / 2;
   std::int64_t lastProgressMs = 0;
+  bool discardUntilQuiet = false;
   bool watchdog = false;
 
   VModem(const PortSpec& s, const VModemOptions& o)
@@ -153,10 +155,16 @@ struct VModem final : PortBackend {
     hisBinary = lastCR = telnetFailed = false;
   }
 
-  // The call ended from the caller's side or by a drop: carrier gone.
+  // The call ended from the caller's side or by a drop: carrier gone. The box goes on sending
+  // for a moment before it notices; that text must not become commands (it may be the caller's
+  // own text), so box output is dropped until it pauses.
   void CallEnded() {
     bool wasCall = line == Line::Online || line == Line::OnlineCommand;
     CloseConn();
+    if (line == Line::Online) {
+      discardUntilQuiet = true;
+      lastBoxByteMs = MonotonicMs();
+    }
     line = Line::Idle;
     escCount = 0;
     cmdState = 0;
@@ -598,6 +606,13 @@ struct VModem final : PortBackend {
   bool TxRoom() override { return line != Line::Online || toCaller.size() < kToCallerCap; }
   bool TxEmpty() override { return toCaller.empty(); }
   void TxPut(std::uint8_t c) override {
+    if (discardUntilQuiet) {
+      std::int64_t now = MonotonicMs();
+      bool quiet = now - lastBoxByteMs >= kQuietAfterDropMs;
+      lastBoxByteMs = now;
+      if (!quiet) return;
+      discardUntilQuiet = false;
+    }
     if (line == Line::Online)
       DataByte(c, MonotonicMs());
     else
@@ -605,6 +620,7 @@ struct VModem final : PortBackend {
   }
   bool Carrier() override { return line == Line::Online || line == Line::OnlineCommand; }
   void SetDtr(bool on) override {
+    if (!on) discardUntilQuiet = false;
     if (!on && dtr && (line == Line::Online || line == Line::OnlineCommand)) CallEnded();
     dtr = on;
   }

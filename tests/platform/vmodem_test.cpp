@@ -203,8 +203,27 @@ TEST_F(VModem, RingsAnswersCarriesDataAndReportsTheCallerLeaving) {
   caller.Close();
   EXPECT_TRUE(box.WaitFor("\r\nNO CARRIER\r\n"));
   EXPECT_FALSE(box.Dcd());
+  AdvanceFakeClock(100);
   box.Send("AT\r");
-  EXPECT_TRUE(box.WaitFor("\r\nOK\r\n"));
+  EXPECT_TRUE(box.WaitFor("\r\nOK\r\n")) << box.got;
+}
+
+TEST_F(VModem, OutputRunningOnAfterTheCallerLeftIsNotTakenAsCommands) {
+  test::Caller caller;
+  Answer(caller);
+  caller.Close();
+  ASSERT_TRUE(box.WaitFor("\r\nNO CARRIER\r\n"));
+  box.Take();
+  box.Send("text of the caller\rATH1\r");
+  AdvanceFakeClock(40);
+  box.Send("ATS0=1\r");
+  EXPECT_EQ(box.Take(), "");
+  AdvanceFakeClock(100);
+  box.Send("ATS0?\r");  // the box's own command after a pause
+  EXPECT_EQ(box.Take(), "\r\n000\r\n\r\nOK\r\n");
+  test::Caller next;  // not off hook
+  ASSERT_TRUE(next.Connect(tcp, 2));
+  EXPECT_TRUE(box.WaitFor("RING"));
 }
 
 TEST_F(VModem, DtrLowHangsUpTheCaller) {
@@ -281,6 +300,7 @@ TEST_F(VModem, RefusesASecondCallerOffHookAndUnderCallRejection) {
     EXPECT_TRUE(caller.WaitFor("x", 3));  // the call goes on
   }
   EXPECT_TRUE(box.WaitFor("NO CARRIER"));
+  AdvanceFakeClock(100);
   box.Send("ATH1\r");
   box.Take();
   refused("off hook");
