@@ -12,6 +12,7 @@
 #include "base/q7str.h"
 #include "base/q7time.h"
 #include "calls/q7event.h"
+#include "calls/q7user.h"
 #include "calls/q7utilg.h"
 #include "base/q7video.h"
 #include "line/q7devio.h"
@@ -195,11 +196,6 @@ Text ErsetzeErstes(Text s, const Text& alt, const Text& neu) {
 
 bool EndeZeichen(const Text& s) {
   return !s.empty() && (s.back() == '.' || s.back() == '!' || s.back() == '?');
-}
-
-Text Anrede() {
-  if (AktUser == nullptr) return Text();
-  return User().Geschlecht == 'M' ? "Herr" : User().Geschlecht == 'W' ? "Frau" : "";
 }
 
 }  // namespace
@@ -404,7 +400,7 @@ void AnrufAbschied(bool showEnd) {
   TxWriteLn(CallerText);
   bool drin = AktUserNr != 0 && AktUser != nullptr;
   TxWrite(CallerText, AbschiedsZeile(AbschiedsText, drin, drin ? User().Vorname.str() : Text(),
-                                     drin ? User().Nachname.str() : Text(), Anrede()));
+                                     drin ? User().Nachname.str() : Text(), Anrede));
   TxWriteLn(CallerText);
   TxWriteLn(CallerText);
   TxFlush(CallerText);

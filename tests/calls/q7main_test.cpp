@@ -9,6 +9,7 @@
 #include "base/q7fatal.h"
 #include "base/q7glob.h"
 #include "base/q7time.h"
+#include "calls/q7user.h"
 #include "line/q7devio.h"
 #include "platform/clock.h"
 #include "store/qndef.h"
@@ -209,6 +210,23 @@ TEST_F(MainTest, FarewellLine) {
   };
   for (const Case& c : cases)
     EXPECT_EQ(AbschiedsZeile(c.text, c.loggedIn, "HANS", "MEIER", "Herr"), c.want) << c.text;
+}
+
+TEST_F(MainTest, FarewellOfALoggedInUserKeepsHisPageLength) {
+  Init();
+  AnrufReset();
+  SetStartTime();
+  AktUser->Nachname = "MEIER";
+  AktUser->Vorname = "HANS";
+  AktUser->Seitenlaenge = 23;
+  AktUserNr = 5;
+  Anrede = "Herr";
+  platform::AdvanceFakeClock(75000);
+  AnrufAbschied(false);
+  EXPECT_EQ(caller, "\r\nIhr Anruf hat 01:15 Minuten gedauert.\r\n\r\nTsch\x81\xe1, Herr Meier.\r\n\r\n");
+  EXPECT_EQ(AktUser->Seitenlaenge, 23);
+  Anrede.clear();
+  AktUserNr = 0;
 }
 
 TEST_F(MainTest, MainMenuItemsAndSeparators) {
