@@ -168,7 +168,7 @@ void ReadFossilPorts() {
     if (FossilPortSpec[n].empty()) continue;
     platform::PortSpec spec;
     std::string error;
-    if (!platform::ParsePortSpec(FossilPortSpec[n], spec, error)) {
+    if (!platform::ParsePortSpec(Cp437ToUtf8(FossilPortSpec[n]), spec, error)) {
       ConfigFatal(Text(key) + ": " + error);
       continue;
     }

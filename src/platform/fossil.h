@@ -91,6 +91,7 @@ struct PortBackend {
   virtual void PurgeOut() = 0;
   // 0Fh: bit 0 XON/XOFF on transmit, bit 1 CTS/RTS, bit 3 XON/XOFF on receive.
   virtual void SetFlow(std::uint8_t flags) = 0;
+  // 14h. Only recorded: nothing here restarts the machine when the carrier goes.
   virtual void SetWatchdog(bool on) = 0;
 };
 
