@@ -29,6 +29,7 @@ constexpr std::size_t kToBoxCap = 4096;   // caller data waiting for the box
 constexpr std::size_t kToCallerCap = 4096;  // the output buffer towards the caller
 constexpr int kSendBuffer = 32 * 1024;    // keeps a caller who stops reading noticeable
 constexpr std::int64_t kRefusedLingerMs = 2000;
+constexpr std::size_t kRefusedMax = 16;
 constexpr std::int64_t kQuietAfterDropMs = 50;
 
 const telnet_telopt_t kTelopts[] = {
@@ -190,6 +191,10 @@ struct VModem final : PortBackend {
     ssize_t n = ::send(fd, kBusyLine, std::strlen(kBusyLine), MSG_NOSIGNAL | MSG_DONTWAIT);
     (void)n;
     ::shutdown(fd, SHUT_WR);
+    if (refused.size() >= kRefusedMax) {  // a flood of callers must not use up the descriptors
+      ::close(fd);
+      return;
+    }
     refused.push_back({fd, MonotonicMs() + kRefusedLingerMs});
   }
 
@@ -199,8 +204,8 @@ struct VModem final : PortBackend {
       ssize_t n;
       while ((n = ::recv(it->fd, buf, sizeof buf, MSG_DONTWAIT)) > 0) {
       }
-      bool open = n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR);
-      if (open && now < it->until) {
+      bool alive = n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR);
+      if (alive && now < it->until) {
         ++it;
         continue;
       }
