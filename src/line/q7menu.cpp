@@ -19,8 +19,6 @@ tAbschiedProc MenuAbschiedHook = [](bool) {};
 
 namespace {
 
-// Offset of the show-remaining-time flag in the user record (tBen.RestzeitAnzeigen).
-constexpr std::size_t kBenRestzeitAnzeigen = 131;
 constexpr std::uint8_t kListCol = 20;
 constexpr char kClearScreen = 18, kHiOn = 23, kHiOff = 24, kTitle = 28, kText = 29;
 
@@ -31,8 +29,6 @@ int menuCount = 0;
 void Bell() { CallerOutChar(ctl::BEL); }
 void LineEnd() { TxWriteLn(CallerText); }
 void Write(const Text& s) { TxWrite(CallerText, s); }
-
-bool RestzeitAnzeigen() { return AktUser != nullptr && AktUserBytes()[kBenRestzeitAnzeigen] != 0; }
 
 Text Item(int i) { return (*menu)[static_cast<std::size_t>(i)]; }
 bool IsSeparator(const Text& item) { return !item.empty() && item[0] == '-'; }
@@ -48,7 +44,7 @@ void ElapsedNow(int& minutes, int& seconds) {
 }
 
 Text TimeField(int m, int s) {
-  if (!RestzeitAnzeigen()) return "<" + AnrufDauer + ">";
+  if (!RestzeitZeigen) return "<" + AnrufDauer + ">";
   int r = ZeitLimit - m - 1;
   int rs = 60 - s;
   if (rs == 60) {

@@ -20,6 +20,9 @@ using tMenu = std::vector<Text>;
 // The elapsed call time as minutes (two digits or more), ":" and two-digit seconds, refreshed at
 // every menu pass. Defined with the per-call state of the call loop.
 extern Text AnrufDauer;
+// The caller shows the remaining time instead of the elapsed time (set at login from the user
+// record). Defined with the per-call state of the call loop.
+extern std::uint8_t RestzeitZeigen;
 // Row of the full item list, computed once per menu.
 extern std::uint8_t MenuTop;
 

@@ -81,6 +81,7 @@ class MenuDriver : public ::testing::Test {
     HartesLimit = 1000;
     ZeitLimit = 600;
     ChatRequest = BreakInRequest = false;
+    RestzeitZeigen = 0;
     AllocAktUser();
     port->ClearSent();
   }
@@ -242,7 +243,7 @@ TEST_F(MenuDriver, TimeField) {
   for (const auto& c : cases) {
     StartAt(c.m, c.s);
     ZeitLimit = static_cast<std::int16_t>(c.limit);
-    AktUser->RestzeitAnzeigen = c.restzeit;
+    RestzeitZeigen = c.restzeit;
     port->ClearSent();
     Keys({"L"});
     EXPECT_EQ(MenueAuswahl(kLesen), 'L');
