@@ -5,10 +5,35 @@
 #include "base/q7fileio.h"
 #include "base/q7glob.h"
 #include "base/q7time.h"
+#include "base/q7video.h"
+#include "calls/q7call.h"
 #include "calls/q7event.h"
+#include "calls/q7logzeit.h"
 #include "calls/q7main.h"
+#include "calls/q7utilg.h"
+#include "line/q7devio.h"
+#include "line/q7fossil.h"
+#include "line/q7modcfg.h"
+#include "line/q7raw.h"
+#include "line/q7reject.h"
+#include "line/q7term.h"
+#include "store/q7disk.h"
+#include "store/q7grplo.h"
+#include "store/q7usrdat.h"
+#include "store/qndef.h"
 
 namespace {
+
+// The drive roots of the box are a setting of the configuration, read right after it is loaded.
+void ConfigStart() {
+  quor::OpenConfig();
+  quor::ConfigDrives();
+}
+// The user file's module follows the message base's in one slot.
+void DiskStart() {
+  quor::DiskInit();
+  quor::InitUsrDat();
+}
 
 struct tModulInit {
   const char* name;
@@ -18,18 +43,18 @@ struct tModulInit {
 constexpr tModulInit kModulInits[] = {
     {"HeapTune", nullptr},   {"q7heapdbg", nullptr}, {"q7str", nullptr},
     {"q7rtlfix", nullptr},   {"q7fileio", quor::InitFileIo},
-    {"q7Config", quor::OpenConfig},                  {"q7glob", quor::InitGlob},
-    {"q7time", quor::TimeUnitInit},                  {"q7video", nullptr},
-    {"q7reject", nullptr},   {"q7fossil", nullptr},  {"q7modcfg", nullptr},
-    {"q7raw", nullptr},      {"q7term", nullptr},    {"qnDef", nullptr},
-    {"q7disk", nullptr},     {"q7exec", nullptr},    {"q7utilg", nullptr},
-    {"q7devio", nullptr},    {"q7grplo", nullptr},   {"q7netadr", nullptr},
-    {"q7utilt", nullptr},    {"q7event", quor::EventUnitInit},
+    {"q7Config", ConfigStart},                  {"q7glob", quor::InitGlob},
+    {"q7time", quor::TimeUnitInit},                  {"q7video", quor::InitVideo},
+    {"q7reject", quor::RejectUnitInit},   {"q7fossil", quor::FossilUnitInit},  {"q7modcfg", quor::RawUnitInit},
+    {"q7raw", quor::RawInit},      {"q7term", quor::TermUnitInit},    {"qnDef", quor::InitNetDef},
+    {"q7disk", DiskStart},     {"q7exec", nullptr},    {"q7utilg", quor::InitUtilg},
+    {"q7devio", quor::DevioUnitInit},    {"q7grplo", quor::GrploInit},   {"q7netadr", nullptr},
+    {"q7utilt", quor::LoginZeitenLesen},    {"q7event", quor::EventUnitInit},
     {"q7parcache", nullptr}, {"q7prodec", nullptr},  {"q7lesen", nullptr},
     {"q7zaehl", nullptr},    {"q7taulow", nullptr},  {"q7hook", nullptr},
     {"q7user", nullptr},     {"q7locinf", nullptr},  {"q7info", nullptr},
     {"q7prot", nullptr},     {"q7front", nullptr},   {"q7packer", nullptr},
-    {"q7text", nullptr},     {"q7call", nullptr},    {"q7prakt", nullptr},
+    {"q7text", nullptr},     {"q7call", quor::CallUnitInit},    {"q7prakt", nullptr},
     {"q7proneu", nullptr},   {"q7usrlis", nullptr},  {"q7grpvrw", nullptr},
     {"q7usred", nullptr},    {"q7meter", nullptr},   {"q7sysop", nullptr},
     {"q7tauimp", nullptr},   {"q7tauinf", nullptr},  {"q7main", quor::InitMain},

@@ -56,6 +56,7 @@ namespace {
 // The console's keys while it runs on a terminal, else standard input. The end of the input (or
 // Ctrl-D at the terminal) ends the program in order, so that scripts and CI never hang.
 unsigned char KonsolenTaste() {
+  TxFlush(CallerText);
   if (!platform::ConsoleHeadless()) {
     for (;;) {
       while (!platform::KeyPressed()) platform::WaitInputs(platform::kOneTickMs);

@@ -45,9 +45,9 @@ TEST_F(FrameE2e, BannerMenuSchlussAndTheNextCall) {
   EXPECT_NE(out.find("Testbox"), std::string::npos);
   EXPECT_NE(out.find("Heute ist Montag, der 02.03.26, es ist 10:00:00 Uhr."), std::string::npos);
   EXPECT_EQ(Count(out, "Willkommen in der Box!"), 2);
-  EXPECT_EQ(Count(out, "Hauptmenü"), 3);  // the second call stayed and saw the menu again
-  EXPECT_EQ(Count(out, "(S)chluß"), 3);
-  EXPECT_EQ(Count(out, "Wollen Sie wirklich aufhören? (J/N) "), 2);
+  EXPECT_EQ(Count(out, "Hauptmenue"), 3);  // umlaut set 0 until the caller chooses one  // the second call stayed and saw the menu again
+  EXPECT_EQ(Count(out, "(S)chluss"), 3);
+  EXPECT_EQ(Count(out, "Wollen Sie wirklich aufhoeren? (J/N) "), 2);
   EXPECT_EQ(Count(out, "Bis bald."), 1);
   std::string log = box.Read("QCall.Log");
   EXPECT_EQ(Count(log, " - Start 02.03.26 10:00:00"), 1) << log;
@@ -64,7 +64,7 @@ TEST_F(FrameE2e, EndOfInputEndsInOrder) {
   ASSERT_TRUE(p.WaitExit(code, 30));
   p.DrainOutput();
   EXPECT_EQ(code, 0) << p.output;
-  EXPECT_NE(p.output.find("Hauptmenü"), std::string::npos) << p.output;
+  EXPECT_NE(p.output.find("Hauptmenue"), std::string::npos) << p.output;
   EXPECT_NE(p.output.find("QUORVAR.DAT nicht da oder kaputt!"), std::string::npos);
 }
 

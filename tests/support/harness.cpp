@@ -175,7 +175,7 @@ void Caller::Event(telnet_t*, void* evp, void* self) {
     case TELNET_EV_SEND: {
       std::size_t off = 0;
       while (off < ev->data.size) {
-        ssize_t n = write(c->fd, ev->data.buffer + off, ev->data.size - off);
+        ssize_t n = send(c->fd, ev->data.buffer + off, ev->data.size - off, MSG_NOSIGNAL);
         if (n <= 0) break;
         off += static_cast<std::size_t>(n);
       }
