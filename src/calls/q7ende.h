@@ -1,0 +1,85 @@
+// The end of every call and the usage statistics: the call's closing entries in QCall.Log (the
+// reason and the duration), the hang-up, the after-call chain and the state file, the busy
+// seconds per hour in QUORLAST.UNG, then the close-out of the call with the pending event exit or
+// the jump back for the next call. Also the off-line seconds (QOFFLINE.TIM written at every stop,
+// booked into QUORLAST.OFF at the next start) and the weekly sysop change file WOSY.CHG.
+#pragma once
+
+#include <cstdint>
+
+#include "base/cp437.h"
+#include "base/records.h"
+
+namespace quor {
+
+// QUORLAST.UNG: seconds per hour in which a caller was connected. Row r is the day r days before
+// the running day; only row 0 is written here (shifting the rows and the day totals belong to the
+// box's maintenance outside the program).
+struct tAuslastung {
+  lei16 Stunden[32][24];  // each at most 3600
+  Real48 Summe[32];       // running total at the end of each day
+  Reserved<128> res1728;
+};
+QUOR_RECORD_SIZE(tAuslastung, 1856);
+QUOR_FIELD_AT(tAuslastung, Summe, 1536);
+QUOR_FIELD_AT(tAuslastung, res1728, 1728);
+
+// QUORLAST.OFF: seconds per hour during which the program did not run; rows as above.
+struct tOfflineZeit {
+  lei16 Stunden[32][24];
+};
+QUOR_RECORD_SIZE(tOfflineZeit, 1536);
+
+// QOFFLINE.TIM: when the program stopped.
+struct tOfflineStempel {
+  lei32 Sekunden;  // seconds since midnight
+  le16 ExitCode;   // not read back
+};
+QUOR_RECORD_SIZE(tOfflineStempel, 6);
+QUOR_FIELD_AT(tOfflineStempel, ExitCode, 4);
+
+inline constexpr std::int32_t kSekundenProStunde = 3600;
+inline constexpr std::int32_t kSekundenProTag = 86400;
+
+// The seconds of the day at which the running part of the call began: a re-login or a further
+// exchange books the part before it and begins a new one. -1: the call's start (AnrufStart).
+extern std::int32_t SegmentBeginn;
+
+// The end-of-call procedure (reason, keepRunning): installed into the line layer by
+// EndeUnitInit. Without keepRunning it does not return.
+void AnrufEndeAblauf(const Text& reason, std::uint8_t keepRunning);
+// The close-out of a call: the call's files closed, then the pending event exit or the next call.
+[[noreturn]] void AnrufFertigAblauf();
+// The name field of the call's line: "Gast" or the display name of user n, right-aligned in
+// NamensBreite characters (ending in column 51).
+void LogUserNameAblauf(std::int16_t n);
+
+// Books the part of the call since the interval start (ElapsedText) into QUORLAST.UNG in the hours
+// in which it ran, and lets the next part begin now. The caller restarts the interval
+// (SetStartTime) right after. Nothing in command-line exchange mode.
+void SegmentBuchen();
+
+// Adds `dauer` seconds from second `start` of the day to a row of hours: each hour takes what
+// fits up to its end, no hour passes 3600, after hour 23 comes hour 0.
+void StundenBuchen(lei16 (&row)[24], std::int32_t start, std::int32_t dauer);
+// Books into row 0 of QUORLAST.UNG (created zero-filled when missing); I/O errors are fatal.
+void AuslastungBuchen(std::int32_t start, std::int32_t dauer);
+// The seconds of a duration "M...M:SS" (all digits before the colon are minutes).
+std::int32_t DauerSekunden(const Text& mmss);
+
+// Writes QOFFLINE.TIM with the time of day and the exit code; the file carries the box's date and
+// time. Nothing in command-line exchange mode or when it cannot be created.
+void OfflineStempel(int exitCode);
+// Books the time since QOFFLINE.TIM into QUORLAST.OFF and removes the stamp. A missing or broken
+// stamp, or one older than the day before, books nothing and leaves a line in the call log.
+void OfflineZeitBuchen();
+// Reads and removes WOSY.CHG: "#" + user number, or first and last name, of the next weekly
+// sysop (accepted only for an account with status "S").
+void WochenSysopWechsel();
+
+// The module initialisation: installs the end-of-call procedure, the waiting's off-line hooks and
+// the exit procedure that stamps QOFFLINE.TIM. After the login module (it replaces the end-of-call
+// procedure that one installs).
+void EndeUnitInit();
+
+}  // namespace quor
