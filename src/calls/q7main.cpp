@@ -23,6 +23,7 @@
 #include "platform/console.h"
 #include "platform/dospath.h"
 #include "platform/waiter.h"
+#include "store/q7msgidx.h"
 #include "store/q7usrdat.h"
 #include "store/qndef.h"
 
@@ -265,6 +266,10 @@ void ProgrammStart() {
     if (EventFaellig(n)) EventExit(n);
   }
   ErstStart();
+  KeepOpen = TauschModus;  // the command-line exchange keeps its data files open
+  LoadNetz();
+  MsgIndex();
+  UserIndex();
 }
 
 void ErstStart() {

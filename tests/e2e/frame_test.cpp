@@ -35,13 +35,14 @@ class FrameE2e : public ::testing::Test {
   void SetUp() override {
     box.Write("quor.cfg", "QuorPath := '\\'\r\nQuorHeader := 'Testbox'\r\n");
     box.Write("QTITEL.DAT", Utf8ToCp437("Willkommen in der Box!\r\n"));
+    ASSERT_TRUE(box.WriteBasics());
   }
 };
 
 TEST_F(FrameE2e, BannerMenuSchlussAndTheNextCall) {
   std::string out;
   EXPECT_EQ(RunWithKeys(box, "s\nj\ns\nn\n", out), 0) << out;
-  EXPECT_EQ(Count(out, "QUOR - Version 7.96/dpmi/xv, "), 2) << out;
+  EXPECT_EQ(Count(out, "QUOR TEST - Version 7.96/dpmi/xv, "), 2) << out;
   EXPECT_NE(out.find("Testbox"), std::string::npos);
   EXPECT_NE(out.find("Heute ist Montag, der 02.03.26, es ist 10:00:00 Uhr."), std::string::npos);
   EXPECT_EQ(Count(out, "Willkommen in der Box!"), 2);

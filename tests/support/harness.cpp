@@ -63,6 +63,13 @@ void TempBox::WriteConfig(const std::vector<std::pair<std::string, std::string>>
   Write("quor.cfg", text);
 }
 
+bool TempBox::WriteBasics(const std::string& netDescription) const {
+  Write("net.txt", netDescription);
+  if (!Exists("QUSER.DAT")) Write("QUSER.DAT", "");
+  std::string cmd = "cd '" + dir + "' && mkdir -p NET && '" + BuiltProgram("qnetdef") + "' net.txt NET >/dev/null 2>&1";
+  return std::system(cmd.c_str()) == 0;
+}
+
 int FreeTcpPort() {
   int s = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   sockaddr_in a{};

@@ -25,6 +25,9 @@ struct TempBox {
   bool Exists(const std::string& rel) const;
   // Writes quor.cfg from name := value pairs (values as CP437 bytes).
   void WriteConfig(const std::vector<std::pair<std::string, std::string>>& keys) const;
+  // What every box needs to start: net files (from a description in the net tool's format; a
+  // box "TEST" with number 1 by default) and a user file.
+  bool WriteBasics(const std::string& netDescription = "eigen 1\nbox 1 TEST\n") const;
 };
 
 // A TCP port on 127.0.0.1 that was free a moment ago.
