@@ -32,6 +32,7 @@ constexpr int kLineMax = 80;
 constexpr int kHiddenMax = 15;
 constexpr std::size_t kPromptMax = 80;
 constexpr int kOptionWidth = 79;
+constexpr int kIndentMax = 60;
 constexpr std::size_t kFileNameMax = 79;
 constexpr std::int32_t kFileBlock = 16383;
 constexpr std::int32_t kBellsDefekt = 1000;
@@ -84,6 +85,7 @@ void OptionList(const Text& text) {
         const auto blank = text.find(' ');
         indent = blank == Text::npos ? 0 : static_cast<int>(blank) + 1;
       }
+      if (indent > kIndentMax) indent = kIndentMax;  // every line must take something away
     }
     // The last blank at or before column 78, beyond the indent so that the rest gets shorter;
     // a blank-less stretch is cut at column 78.

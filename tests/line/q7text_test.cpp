@@ -231,6 +231,13 @@ TEST_F(Questions, LongOptionListIsWrappedUnderTheOptions) {
     joined += (joined.empty() ? line : " " + line.substr(6));
   }
   EXPECT_EQ(joined, wide + ": A");
+
+  // No blank to split at beyond the indent: cut at column 78 rather than looping.
+  port->ClearSent();
+  Keys({"A"});
+  EXPECT_EQ(Auswahlfrage("Wahl: (A)" + Text(150, 'x')), 'A');
+  EXPECT_EQ(Count(Sent(), "\r\n"), 3);
+  EXPECT_EQ(Sent().substr(0, 80), "Wahl: (A)" + Text(69, 'x') + "\r\n");
 }
 
 // --- Lines ---
