@@ -76,8 +76,9 @@ TEST_F(Waiting, CallCheckResultFromExitCodeOrResultFile) {
     log.clear();
     CallChk(c.exitCode, c.rc);
     EXPECT_EQ(Check(CallCheckC), c.ends) << c.exitCode << " " << c.rc;
-    if (c.ends)
+    if (c.ends) {
       EXPECT_EQ(log.rfind("CallCheckEvent " + std::to_string(c.ends) + " um 12:00:00", 0), 0u) << log;
+    }
   }
   std::filesystem::remove(box.Path("callchk"));
   EXPECT_EQ(Check(CallCheckI), 0) << "a missing program is result 0";
