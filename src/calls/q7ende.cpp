@@ -49,6 +49,7 @@ void StatistikOeffnen(RecFile& f, const Text& name, T& rec) {
     return;
   }
   IoFatal(CreateFile(f, name, ModeReadWriteDenyWrite, sizeof rec));
+  IoFatal(WriteRecord(f, 0, rec));
 }
 
 template <typename T>
