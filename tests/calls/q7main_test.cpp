@@ -12,6 +12,8 @@
 #include "calls/q7user.h"
 #include "line/q7devio.h"
 #include "platform/clock.h"
+#include "store/q7disk.h"
+#include "store/q7usrdat.h"
 #include "store/qndef.h"
 #include "platform/dospath.h"
 #include "support/harness.h"
@@ -55,6 +57,7 @@ class MainTest : public ::testing::Test {
     box.Write("quor.cfg", "QuorPath := '\\'\r\n");
     box.Write("QTITEL.DAT", "Titelzeile\r\n");
     box.Write("QENDE.DAT", "Endezeile\r\n");
+    ASSERT_TRUE(box.WriteBasics("eigen 12\nbox 12 TESTBOX\n"));
   }
   void TearDown() override {
     RunExitProcs(0, true);
@@ -72,6 +75,9 @@ class MainTest : public ::testing::Test {
     OpenConfig();
     InitGlob();
     TimeUnitInit();
+    InitNetDef();
+    DiskInit();
+    InitUsrDat();
     InitMain();
     TxOpenMemory(CallerText, &caller);
   }
@@ -91,7 +97,7 @@ TEST_F(MainTest, SchlussEndsTheCallAndTheNextCallFollows) {
   keys = "xitSNSJsj";
   int code = ProgrammRahmen([] { ProgrammLauf(); });
   EXPECT_EQ(code, 0);  // the console closed during the third call
-  EXPECT_EQ(Count(caller, "QUOR - Version 7.96/dpmi/xv, "), 3);
+  EXPECT_EQ(Count(caller, "QUOR TESTBOX - Version 7.96/dpmi/xv, "), 3);
   EXPECT_EQ(Count(caller, "Titelzeile\r\n"), 3);
   EXPECT_EQ(Count(caller, "Dieser Programmteil tut's noch nicht. Bitte etwas Geduld!"), 1);
   EXPECT_EQ(Count(caller, "Das k\x94nnen nur eingetragene Benutzer.\a"), 1);
@@ -107,7 +113,7 @@ TEST_F(MainTest, SchlussEndsTheCallAndTheNextCallFollows) {
   // One start line however many calls; QANRUFER.DAT made at the first start.
   std::string log = box.Read("QCall.Log");
   EXPECT_EQ(Count(log, " - Start "), 1);
-  EXPECT_EQ(log.rfind("QUOR - V7.96/dpmi/xv, ", 0), 0u) << log;
+  EXPECT_EQ(log.rfind("QUOR TESTBOX - V7.96/dpmi/xv, ", 0), 0u) << log;
   EXPECT_EQ(Count(log, " le "), 2);
   EXPECT_EQ(box.Read("QANRUFER.DAT"),
             "QUOR wurde am 02.03.26 um 10:00:00 zum ersten Mal gestartet.\r\n");
@@ -116,13 +122,11 @@ TEST_F(MainTest, SchlussEndsTheCallAndTheNextCallFollows) {
 
 TEST_F(MainTest, TheOwnBoxNameAppearsOnceTheNetIsKnown) {
   Init();
-  OwnBoxNr = 12;
-  OwnBoxName = "TESTBOX";
   keys = "sj";
   EXPECT_EQ(ProgrammRahmen([] { ProgrammLauf(); }), 0);
   EXPECT_NE(caller.find("QUOR TESTBOX - Version 7.96/dpmi/xv, "), std::string::npos) << caller;
   EXPECT_EQ(box.Read("QCall.Log").rfind("QUOR TESTBOX - V7.96/dpmi/xv, ", 0), 0u);
-  EXPECT_EQ(box.Read("QANRUFER.DAT").rfind("QUOR TESTBOX wurde am ", 0), 0u);
+  EXPECT_TRUE(box.Exists("QANRUFER.DAT"));  // written before the net is loaded
   std::string var = box.Read("QUORVAR.DAT");
   ASSERT_EQ(var.size(), 100u);
   EXPECT_EQ(var[62], 12);
