@@ -76,6 +76,7 @@ class Questions : public ::testing::Test {
     KeyTrail = "<nix>";
     ChatRequest = DirectChatRequest = false;
     MsgNumberHooks = tMsgNumberHooks{};
+    FieldInputMode = false;
     port->ClearSent();
   }
 
@@ -306,6 +307,26 @@ TEST_F(Questions, WriteUntilKeyStopsWhenTheCallerTypes) {
   EXPECT_EQ(MarkHotkeys("(S)chluß"_cp), "(S)chluß"_cp);
   SetEmulation(kEmuVt100);
   EXPECT_EQ(MarkHotkeys("(A)b (B)"), "\x17" "A\x18" "b \x17" "B\x18");
+}
+
+TEST_F(Questions, FieldModePlacesQuestionsAndMessagesAtTheField) {
+  SetEmulation(kEmuAnsi);
+  FieldInputMode = true;
+  FieldCol = 10;
+  FieldRow = 5;
+  const std::string field = "\x1b[5;10H";
+  Keys({"n"});
+  EXPECT_EQ(FrageJNEsc("Weiter"), 'N');
+  EXPECT_EQ(Sent().substr(0, field.size() + 9), field + "\x1b[KWeiter");
+  port->ClearSent();
+  EXPECT_FALSE(CheckNameChars("1", false));
+  EXPECT_EQ(Sent().substr(0, field.size() + 3), field + "Nur");
+  // A message-number error stays in the field: no line ends around it, clear below instead.
+  port->ClearSent();
+  Keys({"5@NIRGENDS\r", "\r"});
+  EXPECT_EQ(InputMsgNumber('P'), 0);
+  EXPECT_NE(Sent().find("5@NIRGENDS\r\nBox \"NIRGENDS\" nicht gefunden.\r\n\x1b[J\a" + field),
+            std::string::npos);
 }
 
 // --- Numbers ---
