@@ -577,6 +577,10 @@ bool NeuEinloggen() {
 }
 
 void AnrufEnde(const Text& reason, std::uint8_t keepRunning) {
+  if (AnrufEndeProc != nullptr && AnrufEndeProc != AnrufEnde && AnrufEndeProc != DefaultAnrufEnde) {
+    AnrufEndeProc(reason, keepRunning);
+    return;
+  }
   Log(" " + reason + " ");
   if (OnLine) {
     HangUpAll();
@@ -594,6 +598,7 @@ void AnrufEnde(const Text& reason, std::uint8_t keepRunning) {
 }
 
 void AnrufFertig() {
+  if (UserHooks.anrufFertig) UserHooks.anrufFertig();
   CloseUser();
   CloseMsgBase();
   if (ExitEvent >= kEventErster && ExitEvent <= kEventLetzter) EventExit(ExitEvent);
@@ -601,6 +606,10 @@ void AnrufFertig() {
 }
 
 void LogUserName(std::int16_t n) {
+  if (UserHooks.logUserName) {
+    UserHooks.logUserName(n);
+    return;
+  }
   Text name = n == kGastNr ? Text("Gast") : BenutzerName(n, NamensBreite);
   Log(PadLeft(name, NamensBreite));
   TxFlush(CallLogText);

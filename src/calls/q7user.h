@@ -101,8 +101,9 @@ void AutoLogin(std::int16_t nr);
 bool NeuEinloggen();
 
 // --- The end of a call ---
-// The end-of-call procedure installed into the line layer: the reason and the duration into the
-// call log, hang-up, after-call chain, state file; without keepRunning then AnrufFertig.
+// Ends the call through the end-of-call procedure in force (AnrufEndeProc). The one this module
+// installs: the reason and the duration into the call log, hang-up, after-call chain, state
+// file; without keepRunning then AnrufFertig.
 void AnrufEnde(const Text& reason, std::uint8_t keepRunning);
 // Closes the data files of the call, then the pending event exit or the next call.
 [[noreturn]] void AnrufFertig();
@@ -122,6 +123,10 @@ struct tUserHooks {
   void (*autoGruppen)(tBen& rec) = nullptr;
   bool (*gastDownload)() = nullptr;           // guests may download from the public area
   void (*xmCrc)(bool crc) = nullptr;          // the XModem CRC mode of the account
+  // The call log's name field and the close-out of a call, for the module that owns the end of
+  // a call (it installs its own end-of-call procedure into the line layer as well).
+  void (*logUserName)(std::int16_t n) = nullptr;
+  void (*anrufFertig)() = nullptr;            // must not return
 };
 extern tUserHooks UserHooks;
 
