@@ -30,7 +30,10 @@ void Bell() { CallerOutChar(ctl::BEL); }
 void LineEnd() { TxWriteLn(CallerText); }
 void Write(const Text& s) { TxWrite(CallerText, s); }
 
-Text Item(int i) { return (*menu)[static_cast<std::size_t>(i)]; }
+Text Item(int i) {
+  const auto k = static_cast<std::size_t>(i);
+  return menu != nullptr && k < menu->size() ? (*menu)[k] : Text();
+}
 bool IsSeparator(const Text& item) { return !item.empty() && item[0] == '-'; }
 
 // At least two digits.
@@ -165,7 +168,7 @@ void MenueListe(int level) {
 
 char MenueAuswahl(const tMenu& items, int n) {
   if (n < 0) n = 0;
-  if (items.size() < static_cast<std::size_t>(n) + 1) n = static_cast<int>(items.size()) - 1;
+  if (items.size() < static_cast<std::size_t>(n) + 1) n = items.empty() ? 0 : static_cast<int>(items.size()) - 1;
   const tMenu* outer = menu;
   const int outerCount = menuCount;
   menu = &items;
