@@ -315,6 +315,21 @@ TEST_F(Gruss, PayerRemindersAndContributionTexts) {
     EXPECT_EQ(out.find("Ihre Beitragszahlung ist nach einem Jahr nun abgelaufen.") != std::string::npos,
               c.abgelaufen) << out;
   }
+  // The contribution text for a frequent caller who never paid, on the random draw of 1 in 3;
+  // never for a promi.
+  GrussHooks.zufall = [](int n) { return n == 3 ? 1 : 0; };
+  for (std::uint8_t promi : {0, 2}) {
+    out.clear();
+    tBen k = Konto(1, "HANS", "MEIER");
+    k.Anrufe = 29;
+    k.ZahlTag = static_cast<std::uint16_t>(Today() - 400);
+    k.Promi = promi;
+    Begruessung(k, false);
+    TxFlush(CallerText);
+    EXPECT_EQ(out.find("Hallo Hans!") != std::string::npos, promi == 0) << out;
+    EXPECT_EQ(out.find("Beitragszahlung ist nach einem Jahr") != std::string::npos, promi == 0) << out;
+  }
+
   // The built-in reminder, to the caller and as a message from "Quor".
   notes.clear();
   tBen k = Konto(1, "HANS", "MEIER");
