@@ -1,6 +1,7 @@
 #include "calls/q7ende.h"
 
 #include <gtest/gtest.h>
+#include <sodium.h>
 
 #include <cstring>
 #include <string>
@@ -10,17 +11,30 @@
 #include "base/q7time.h"
 #include "base/q7video.h"
 #include "base/recfile.h"
+#include "base/q7config.h"
+#include "base/q7str.h"
 #include "calls/q7call.h"
+#include "calls/q7gruss.h"
 #include "calls/q7logzeit.h"
 #include "calls/q7main.h"
 #include "calls/q7user.h"
 #include "line/q7devio.h"
+#include "line/q7fossil.h"
+#include "line/q7menu.h"
 #include "line/q7modcfg.h"
+#include "line/q7modem.h"
 #include "line/q7raw.h"
+#include "line/q7term.h"
+#include "line/q7text.h"
 #include "platform/clock.h"
+#include "platform/console.h"
+#include "platform/fakeport.h"
+#include "platform/fossil.h"
 #include "platform/dosfile.h"
 #include "platform/dospath.h"
+#include "store/q7disk.h"
 #include "store/q7usrdat.h"
+#include "store/qndef.h"
 #include "support/harness.h"
 
 namespace quor {
@@ -314,6 +328,214 @@ TEST_F(Ende, NameFieldEndsInColumn51) {
   NamensBreite = 33 - 5;
   LogUserNameAblauf(0);
   EXPECT_EQ(log, std::string(24, ' ') + "Gast");
+}
+
+// A whole call on a fake line: the login of a registered user, his greeting and minutes, and the
+// ends of the call through the end-of-call procedure; then the call log and the data files.
+class WholeCall : public ::testing::Test {
+ protected:
+  test::TempBox box;
+  platform::FakePort* port = nullptr;
+  std::string log, screen;
+  int calls = 0;
+
+  void SetUp() override {
+    ASSERT_GE(sodium_init(), 0);
+    platform::ResetPaths();
+    platform::SetBoxFolder(box.dir);
+    box.Write("quor.cfg", "QuorPath := '\\'\r\n");
+    QuorPath = LogPath = UserPath = InfoPath = MittPersPath = "C:\\";
+    platform::SetFakeClock(2026, 3, 2, 10, 0, 0);
+    platform::UseFakeConsole();
+    ClearExitProcs();
+    FileRegCount = 0;
+    TextRegCount = 0;
+    TxOpenMemory(ConfigScreen, &screen);
+    OpenConfig();
+    platform::FossilResetPorts();
+    port = &platform::InstallFakePort(0);
+    ASSERT_TRUE(FossilOpen(0));
+    PortInUse = 0;
+    PaceCount = 0;
+    PaceLimit = 60000;
+    LocalEcho = false;
+    CaptureOpen = false;
+    XonPause = 200;
+    TauschModus = false;
+    NachAnrufListe = nullptr;
+    DevioUnitInit();
+    TextUnitInit();
+    SetEmulation(0);
+    UserUnitInit();
+    GrussUnitInit();
+    EndeUnitInit();
+    SprechstundeSetzen("");
+    BeitragsLevel = 0;
+    for (auto& z : LoginZeiten) z = tLoginZeit{30, 60, 60, 60, 0, {}};
+    TxOpenMemory(CallLogText, &log);
+    QuorVar = tQuorVar{};
+    AllocAktUser();
+    OwnBoxNr = 1;
+    BoxNamen = {};
+    BoxNamen[1] = "TEST";
+    BoxNamenDa = true;
+
+    UsrDatExit(0, false);
+    KeepOpen = false;
+    UseUsrIdxFile = false;
+    tBen b{};
+    b.Status = 'N';
+    b.Nummer = 1;
+    b.Vorname = "ERIKA";
+    b.Nachname = "MUSTERMANN";
+    b.Geschlecht = 'W';
+    b.MenueHilfe = 1;
+    b.Anrufe = 7;
+    b.LetzterAnruf = static_cast<std::uint16_t>(Today() - 1);
+    b.LetzteMinute = 600;
+    PasswordSetzen(b, "DEMO");
+    box.Write("QUSER.DAT", std::string(reinterpret_cast<const char*>(&b), sizeof b));
+    UserIndex();
+  }
+  void TearDown() override {
+    UsrDatExit(0, false);
+    CloseMsgBase();
+    TxClose(CallerText);
+    TxAssignClosed(CallLogText);
+    TxAssignClosed(ConfigScreen);
+    ClearExitProcs();
+    CallHooks = tCallHooks{};
+    UserHooks = tUserHooks{};
+    GrussHooks = tGrussHooks{};
+    AnrufEndeProc = DefaultAnrufEnde;
+    platform::FossilResetPorts();
+    platform::UseRealClock();
+    platform::ResetPaths();
+  }
+
+  // What the waiting for a call leaves: the connection and the call's first entries in the log.
+  void Klingeln() {
+    port->dcd = true;
+    port->ClearSent();
+    OnLine = true;
+    CarrierOk = true;
+    InCall = true;
+    Aufgelegt = false;
+    ConnectText = "14400";
+    SetAnrufStart();
+    AnrufStart = AnrufZeit;
+    SetStartTime();
+    ExitEvent = 0;
+    TauschLogin = 0;
+    AktUserNr = 0;
+    std::memset(static_cast<void*>(AktUser), 0, sizeof(tBen));
+    AktUser->Status = ' ';
+    AktUser->MenueHilfe = 1;
+    TxWrite(CallLogText, PadLeft(IntToStr(static_cast<std::int32_t>(QuorVar.AnrufeGesamt.get() + 1)), 6) +
+                             ") " + AnrufZeit + " " + ConnectText + " ");
+  }
+  // Logs Erika in: true when she reached the end of the login.
+  bool Login() {
+    port->Feed("j" + std::string("Erika Mustermann\r") + "demo\r");
+    LoginDialog(false);
+    TxFlush(CallerText);
+    return AktUserNr == 1;
+  }
+  // Runs what ends the call; true when it went back for the next call.
+  template <typename F>
+  bool Ende(F f) {
+    try {
+      f();
+    } catch (const RestartCall&) {
+      return true;
+    }
+    return false;
+  }
+  tBen Record() {
+    tBen b{};
+    std::string all = box.Read("QUSER.DAT");
+    EXPECT_EQ(all.size(), sizeof b);
+    std::memcpy(&b, all.data(), all.size() < sizeof b ? all.size() : sizeof b);
+    return b;
+  }
+  tAuslastung Ung() {
+    tAuslastung a{};
+    std::string bytes = box.Read("QUORLAST.UNG");
+    EXPECT_EQ(bytes.size(), sizeof a);
+    std::memcpy(static_cast<void*>(&a), bytes.data(), bytes.size() < sizeof a ? bytes.size() : sizeof a);
+    return a;
+  }
+};
+
+TEST_F(WholeCall, LoginGreetingLogoutAndTheNextCall) {
+  Klingeln();
+  ASSERT_TRUE(Login()) << port->sent;
+  EXPECT_NE(port->sent.find("Guten Morgen, Frau Mustermann!\r\n"), std::string::npos) << port->sent;
+  EXPECT_NE(port->sent.find("Ihr letzter Anruf war gestern um 10:00 Uhr.\r\n"), std::string::npos);
+  EXPECT_NE(port->sent.find("Ihnen stehen 60 Minuten zur Verfuegung.\r\n"), std::string::npos)
+      << "in the account's umlaut set";
+  platform::AdvanceFakeClock(3 * 60 * 1000 + 10 * 1000);
+  EXPECT_TRUE(Ende([] { AnrufAbbruch("le"); }));
+  // The call's line, byte for byte: the name ends in column 51.
+  EXPECT_EQ(log, "     1) 10:00:00 14400 " + std::string(12, ' ') +
+                     "Erika Mustermann C:   8  T:60  le  03:10\r\n");
+  EXPECT_EQ(std::string(log, 35, 16), "Erika Mustermann");
+  EXPECT_FALSE(OnLine);
+  tBen b = Record();
+  EXPECT_EQ(b.Anrufe, 8);
+  EXPECT_EQ(b.LetzterAnruf, Today());
+  EXPECT_EQ(b.LetzteMinute, 600);
+  ASSERT_TRUE(ReadQuorVar());
+  EXPECT_EQ(QuorVar.AnrufeGesamt.get(), 1.0);
+  EXPECT_EQ(Ung().Stunden[0][10], 190);
+
+  // The next call in the same run starts clean and counts on.
+  log.clear();
+  platform::SetFakeClock(2026, 3, 2, 10, 59, 0);
+  Klingeln();
+  ASSERT_TRUE(Login());
+  EXPECT_NE(port->sent.find("Ihr letzter Anruf war vor 59 Minuten."), std::string::npos) << port->sent;
+  platform::AdvanceFakeClock(2 * 60 * 1000);
+  EXPECT_TRUE(Ende([] { AnrufAbbruch("le"); }));
+  EXPECT_EQ(log.substr(0, 8), "     2) ");
+  EXPECT_NE(log.find(" C:   9  T:60  le  02:0"), std::string::npos) << log;
+  EXPECT_EQ(Record().Anrufe, 9);
+  tAuslastung a = Ung();
+  EXPECT_EQ(a.Stunden[0][10], 190 + 60);
+  EXPECT_GE(a.Stunden[0][11], 60);
+}
+
+TEST_F(WholeCall, DroppedLineIdleCallerAndLimitEndTheCall) {
+  struct Case {
+    const char* grund;
+    void (*ende)(platform::FakePort& port);
+  } cases[] = {
+      {"cl1",
+       [](platform::FakePort& p) {
+         p.dcd = false;
+         CallerReadKey();
+       }},
+      {"to", [](platform::FakePort&) { CallerReadKey(); }},
+      {"TO",
+       [](platform::FakePort&) {
+         platform::AdvanceFakeClock(61 * 60 * 1000);
+         MenueAuswahl(tMenu{"Hauptmen\x81", "(S)chlu\xe1"});
+       }},
+  };
+  for (const auto& c : cases) {
+    log.clear();
+    Klingeln();
+    ASSERT_TRUE(Login()) << c.grund;
+    std::string vorher = box.Read("QUSER.DAT");
+    EXPECT_TRUE(Ende([&] { c.ende(*port); })) << c.grund;
+    EXPECT_NE(log.find(std::string("  ") + c.grund + "  "), std::string::npos) << c.grund << ": " << log;
+    EXPECT_EQ(log.substr(log.size() - 2), "\r\n");
+    EXPECT_EQ(box.Read("QUSER.DAT"), vorher) << c.grund;
+    EXPECT_EQ(box.Read("QUORLAST.UNG").size(), sizeof(tAuslastung));
+    EXPECT_EQ(box.Read("QUORVAR.DAT").size(), 100u);
+  }
+  ASSERT_TRUE(ReadQuorVar());
+  EXPECT_EQ(QuorVar.AnrufeGesamt.get(), 3.0);
 }
 
 }  // namespace
