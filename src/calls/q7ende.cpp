@@ -228,7 +228,8 @@ void OfflineZeitBuchen() {
   std::int32_t luecke = jetzt - stop;
   bool buchen = true;
   if (stempelTag != 0) {
-    // The stamp's date: the rows hold one day of hours, so a longer stop cannot be booked.
+    // The stamp's date: the rows hold one day of hours, so a longer stop cannot be booked, nor
+    // one that ends before it began (the clock was set back).
     std::int32_t tage = static_cast<std::int32_t>(Today()) - stempelTag;
     luecke += tage * kSekundenProTag;
     buchen = tage >= 0 && luecke >= 0 && luecke <= kSekundenProTag;
@@ -238,7 +239,7 @@ void OfflineZeitBuchen() {
   if (!buchen) {
     TxWriteLn(CallLogText);
     TxWriteLn(CallLogText, NowText() + ": " + OfflineTimName() + " vom " + DateText(stempelTag) +
-                               " " + SecsToClock(stop) + " zu alt, Offline-Zeit nicht gebucht");
+                               " " + SecsToClock(stop) + ": Offline-Zeit nicht gebucht");
     IoFatal(CloseFile(off));
     return;
   }

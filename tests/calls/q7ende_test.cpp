@@ -266,7 +266,15 @@ TEST_F(Ende, OffTimeOverMoreThanOneMidnightBooksNothing) {
   tOfflineZeit z = Off();
   for (int h = 0; h < 24; ++h) EXPECT_EQ(z.Stunden[0][h], 0) << h;
   EXPECT_FALSE(box.Exists("QOFFLINE.TIM"));
-  EXPECT_EQ(log, "\r\n00:15:00: C:\\QOFFLINE.TIM vom 02.03.26 23:30:00 zu alt, Offline-Zeit nicht gebucht\r\n");
+  EXPECT_EQ(log, "\r\n00:15:00: C:\\QOFFLINE.TIM vom 02.03.26 23:30:00: Offline-Zeit nicht gebucht\r\n");
+}
+
+TEST_F(Ende, OffTimeEndingBeforeItsStampBooksNothing) {
+  Stempel(2026, 3, 2, 10, 0, 5);
+  platform::SetFakeClock(2026, 3, 2, 10, 0, 0);
+  OfflineZeitBuchen();
+  EXPECT_EQ(Off().Stunden[0][10], 0);
+  EXPECT_NE(log.find("Offline-Zeit nicht gebucht"), std::string::npos) << log;
 }
 
 TEST_F(Ende, MissingOrBrokenStampIsLoggedAndRemoved) {
