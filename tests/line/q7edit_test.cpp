@@ -62,6 +62,7 @@ class LineEditor : public ::testing::Test {
     PaceLimit = 60000;
     LocalEcho = false;
     CaptureOpen = false;
+    TxClose(CallLogFile);  // a call log left open by an earlier test belongs to its folder
     DevioUnitInit();
     TextUnitInit();
     SetEmulation(0);

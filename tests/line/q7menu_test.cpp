@@ -69,6 +69,7 @@ class MenuDriver : public ::testing::Test {
     PaceLimit = 60000;
     LocalEcho = false;
     CaptureOpen = false;
+    TxClose(CallLogFile);  // a call log left open by an earlier test belongs to its folder
     XonPause = 0;  // the clock jumps; no XON on an idle line
     DevioUnitInit();
     TextUnitInit();
