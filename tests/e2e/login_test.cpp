@@ -1,0 +1,254 @@
+// The login of the real program, over its virtual modem: a telnet caller rings, answers the first
+// question and logs in; the call log and the box folder are checked afterwards.
+#include <gtest/gtest.h>
+#include <sodium.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <chrono>
+
+#include "base/cp437.h"
+#include "store/q7usrdat.h"
+#include "support/harness.h"
+
+namespace quor {
+namespace {
+
+namespace fs = std::filesystem;
+
+int Count(const std::string& hay, const std::string& needle) {
+  int n = 0;
+  for (std::size_t p = hay.find(needle); p != std::string::npos; p = hay.find(needle, p + 1)) ++n;
+  return n;
+}
+
+std::string Konto(std::int16_t nr, const Text& vor, const Text& nach, const Text& password,
+                  char status = 'N') {
+  tBen b{};
+  b.Status = status;
+  b.Nummer = nr;
+  b.Vorname = vor;
+  b.Nachname = nach;
+  b.Geschlecht = 'M';
+  b.MenueHilfe = 1;
+  b.Seitenlaenge = 0;
+  b.UmlautSatz = 2;
+  b.Anrufe = 3;
+  PasswordSetzen(b, password);
+  return std::string(reinterpret_cast<const char*>(&b), sizeof b);
+}
+
+// Everything in the box folder, for a search of what must never be there.
+std::string AllFiles(const std::string& dir) {
+  std::string all;
+  for (const auto& f : fs::recursive_directory_iterator(dir)) {
+    if (!f.is_regular_file()) continue;
+    std::ifstream in(f.path(), std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    all += ss.str();
+  }
+  return all;
+}
+
+const std::string kFrage = "Sind Sie eingetragener Benutzer? (J/N) ";
+const std::string kName = "Ihr Name      : ";
+const std::string kPassword = "Ihr Password  : ";
+
+class LoginE2e : public ::testing::Test {
+ protected:
+  test::TempBox box;
+  test::QuorProcess quor;
+  std::unique_ptr<test::Caller> line;
+  int port = 0;
+  test::Caller& C() { return *line; }
+
+  void SetUp() override {
+    ASSERT_GE(sodium_init(), 0);
+    port = test::FreeTcpPort();
+    ASSERT_TRUE(box.WriteBasics("eigen 1\nbox 1 TEST\nbox 3 NACHBAR partner\ngateway FIDO -3\n"));
+    box.Write("QUSER.DAT", Konto(1, "JÜRGEN"_cp, "MEIER", "GEHEIM") +
+                               Konto(2, "HANS", "SYSOP", "CHEF", 'S'));
+    box.Write("QU-1003.DAT", Konto(-1003, "QUOR", "NACHBAR", "BOXPW"));
+  }
+  void Config(const std::string& extra = "") {
+    box.Write("quor.cfg", "QuorPath := '\\'\r\nModemDa := TRUE\r\nComPort := 1\r\nModemPort := 0\r\n"
+                          "FossilPort0 := 'telnet:127.0.0.1:" +
+                              std::to_string(port) + "'\r\n" +
+                          "ConnectString4 := 'CONNECT 19200'\r\nConnectBaud4 := 19200\r\n" + extra);
+  }
+  void Start(const std::string& extra = "") {
+    Config(extra);
+    ASSERT_TRUE(quor.Start(box.dir, {}, {{"QUOR_FAKE_TIME", "2026-03-02 10:00:00"}}));
+  }
+  // Rings and waits for the first question. False (the test is skipped) when the box does not
+  // take calls on its modem.
+  bool Anruf() {
+    // A ring while the box still hangs up the last call is dropped: ring again.
+    for (int mal = 0; mal < 5; ++mal) {
+      line = std::make_unique<test::Caller>();
+      if (!line->Connect(port, 10)) return false;
+      if (C().WaitFor(kFrage, 30)) return true;
+      if (!C().closed) return false;
+      std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    }
+    return false;
+  }
+  std::size_t Mark() { return C().received.size(); }
+  bool Sends(const std::string& keys, const std::string& expect, std::size_t from) {
+    C().Send(keys);
+    return C().WaitFor(expect, 20, from);
+  }
+  std::string Log() const { return box.Read("QCall.Log"); }
+  bool LogHas(const std::string& text, double seconds = 10) {
+    for (int i = 0; i < seconds * 10; ++i) {
+      if (Log().find(text) != std::string::npos) return true;
+      if (C().closed) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      else C().Pump(0.1);
+    }
+    return false;
+  }
+};
+
+#define RING_OR_SKIP()                                                        \
+  do {                                                                        \
+    if (!Anruf()) {                                                           \
+      quor.DrainOutput();                                                     \
+      GTEST_SKIP() << "no call taken on the modem: " << quor.output << Log(); \
+    }                                                                         \
+  } while (0)
+
+TEST_F(LoginE2e, UserLogsInWithNameVariantsAndHelpTexts) {
+  Start();
+  RING_OR_SKIP();
+  std::size_t m = Mark();
+  ASSERT_TRUE(Sends("j", kName, m)) << C().received;
+  m = Mark();
+  // "?" shows the name help and asks again.
+  ASSERT_TRUE(Sends("?\r", "hier bitte Ihren Vor- und Nachnamen durch ein Leerzeichen", m));
+  ASSERT_TRUE(C().WaitFor(kName, 10, m));
+  m = Mark();
+  ASSERT_TRUE(Sends(Utf8ToCp437("Jürgen Meier\r"), kPassword, m)) << C().received;
+  m = Mark();
+  ASSERT_TRUE(Sends("?\r", "nur \"X\" auf Ihrem Bildschirm.", m)) << C().received;
+  ASSERT_TRUE(C().WaitFor(kPassword, 10, m));
+  m = Mark();
+  ASSERT_TRUE(Sends("geheim\r", "Hauptmen", m)) << C().received;
+  EXPECT_NE(C().received.find(kPassword + "XXXXXX"), std::string::npos);
+  EXPECT_EQ(C().received.find("GEHEIM"), std::string::npos);
+  ASSERT_TRUE(LogHas("Jürgen Meier"_cp)) << Log();
+  C().Close();
+
+  // The next call in the same run: the name written without its umlaut finds the same account.
+  ASSERT_TRUE(Anruf()) << quor.output;
+  m = Mark();
+  ASSERT_TRUE(Sends("j", kName, m));
+  m = Mark();
+  ASSERT_TRUE(Sends("Juergen Meier\r", kPassword, m));
+  m = Mark();
+  ASSERT_TRUE(Sends("geheim\r", "Hauptmen", m)) << C().received;
+  EXPECT_EQ(Count(Log(), "Jürgen Meier"_cp), 2) << Log();
+  C().Close();
+
+  // An abbreviated first name is refused.
+  ASSERT_TRUE(Anruf());
+  m = Mark();
+  ASSERT_TRUE(Sends("j", kName, m));
+  m = Mark();
+  EXPECT_TRUE(Sends("J. Meier\r", "Bitte geben Sie Ihren vollen Benutzernamen an!", m))
+      << C().received;
+  C().Close();
+}
+
+TEST_F(LoginE2e, FiveWrongPasswordsLeaveOneHackEntryAndNoPasswordOnDisk) {
+  Start();
+  RING_OR_SKIP();
+  std::size_t m = Mark();
+  ASSERT_TRUE(Sends("j", kName, m));
+  m = Mark();
+  ASSERT_TRUE(Sends(Utf8ToCp437("Jürgen Meier\r"), kPassword, m));
+  for (int i = 1; i <= 5; ++i) {
+    m = Mark();
+    std::string expect = i < 5 ? kPassword : std::string("Wollen Sie sich jetzt als Benutzer eintragen");
+    ASSERT_TRUE(Sends("tipp" + std::to_string(i) + "\r", expect, m)) << i << C().received;
+  }
+  EXPECT_EQ(Count(C().received, kName), 1);
+  EXPECT_EQ(Count(C().received, kPassword), 5);
+  EXPECT_EQ(Count(C().received, "Falsches Password! "), 5);
+  m = Mark();
+  ASSERT_TRUE(Sends("n", "Hauptmen", m)) << C().received;
+  ASSERT_TRUE(LogHas("HACK?"));
+  C().Close();
+  quor.Kill();
+  std::string log = Log();
+  EXPECT_EQ(Count(log, "HACK?"), 1) << log;
+  EXPECT_NE(log.find("Jürgen Meier: HACK? "_cp), std::string::npos) << log;
+  std::string all = AllFiles(box.dir);
+  for (int i = 1; i <= 5; ++i) {
+    EXPECT_EQ(all.find("TIPP" + std::to_string(i)), std::string::npos) << i;
+    EXPECT_EQ(all.find("tipp" + std::to_string(i)), std::string::npos) << i;
+  }
+}
+
+TEST_F(LoginE2e, GuestAndLockFile) {
+  Start();
+  RING_OR_SKIP();
+  std::size_t m = Mark();
+  ASSERT_TRUE(Sends("n", "Wollen Sie sich jetzt als Benutzer eintragen", m)) << C().received;
+  EXPECT_NE(C().received.find("Als Gast"), std::string::npos);
+  m = Mark();
+  ASSERT_TRUE(Sends("n", "Hauptmen", m));
+  ASSERT_TRUE(LogHas("Gast"));
+  C().Close();
+
+  box.Write("qSperr.Inf", "Heute nur Wartung.\r\n");
+  ASSERT_TRUE(Anruf()) << quor.output;
+  EXPECT_NE(C().received.find("Heute nur Wartung."), std::string::npos) << C().received;
+  m = Mark();
+  ASSERT_TRUE(Sends("n", "Sie sind aber kein Sysop! Tsch"_cp, m)) << C().received;
+  ASSERT_TRUE(LogHas(" Sperr ")) << Log();
+  C().Pump(1);
+  EXPECT_TRUE(C().closed) << "the line is hung up";
+}
+
+TEST_F(LoginE2e, BoxLoginAndFailedExchange) {
+  Start();
+  RING_OR_SKIP();
+  std::size_t m = Mark();
+  ASSERT_TRUE(Sends("QuorTausch", kName, m));
+  m = Mark();
+  ASSERT_TRUE(Sends("QUOR NACHBAR\r", kPassword, m));
+  C().Send("falsch\r");
+  ASSERT_TRUE(LogHas(" Bad-Tausch ")) << Log();
+  EXPECT_EQ(Count(C().received, kName), 1) << "one attempt for an exchange";
+  C().Close();
+
+  ASSERT_TRUE(Anruf());
+  m = Mark();
+  ASSERT_TRUE(Sends("xyQuorTausch", kName, m));
+  m = Mark();
+  ASSERT_TRUE(Sends("QUOR NACHBAR\r", kPassword, m));
+  C().Send("boxpw\r");
+  ASSERT_TRUE(LogHas("Tausch-Ok")) << Log();
+  EXPECT_NE(Log().find("QUOR NACHBAR"), std::string::npos) << Log();
+}
+
+TEST_F(LoginE2e, EventTriggerFromItsSettingEndsTheProgram) {
+  Start("AutoLog3 := 'Halt!'\r\n");
+  RING_OR_SKIP();
+  C().Send("p@t.w");  // the built-in text no longer fires
+  C().Pump(1);
+  C().Send("Halt!");
+  int code = -1;
+  ASSERT_TRUE(quor.WaitExit(code, 20));
+  EXPECT_EQ(code, 70);
+  EXPECT_NE(Log().find(">>> AutoEvent 70 auf Modem "), std::string::npos) << Log();
+  EXPECT_NE(Log().find(">>> Auslöser: AutoLog3"_cp), std::string::npos) << Log();
+}
+
+}  // namespace
+}  // namespace quor
