@@ -56,7 +56,7 @@ struct PortSpec {
 // False with a short English reason for anything else.
 bool ParsePortSpec(std::string_view text, PortSpec& spec, std::string& error);
 
-// Settings of a virtual modem that do not come from the spec text.
+// Settings of a virtual modem beyond what the modem settings of the box hold.
 struct VModemOptions {
   long connectBaud = 19200;  // the rate in its CONNECT line
 };
