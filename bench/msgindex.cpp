@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "benchtime.h"
 #include "base/q7fatal.h"
 #include "base/q7glob.h"
 #include "base/recfile.h"
@@ -35,18 +36,8 @@ constexpr int kSearches = 5000;
 constexpr int kStores = 5000;
 constexpr int kCommittedStores = 1000;  // each of them waits for the disk several times
 
-double Seconds(const std::function<void()>& f) {
-  auto t0 = std::chrono::steady_clock::now();
-  f();
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-}
-
-// The best of several runs: the machine's noise only ever adds.
-double Best(int runs, const std::function<void()>& f) {
-  double best = 1e9;
-  for (int i = 0; i < runs; ++i) best = std::min(best, Seconds(f));
-  return best;
-}
+using bench::Best;
+using bench::Seconds;
 
 void Report(const char* what, double t, double ref, const char* refWhat) {
   std::printf("%-44s %9.2f ms  %6.2fx %s (%.2f ms)\n", what, t * 1e3, t / ref, refWhat, ref * 1e3);

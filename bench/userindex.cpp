@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "benchtime.h"
 #include "base/q7glob.h"
 #include "base/textdev.h"
 #include "platform/dospath.h"
@@ -26,17 +27,8 @@ namespace {
 constexpr int kUsers = kMaxUserIdx;
 constexpr int kLookups = 10000;
 
-double Seconds(const std::function<void()>& f) {
-  auto t0 = std::chrono::steady_clock::now();
-  f();
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-}
-
-double Best(int runs, const std::function<void()>& f) {
-  double best = 1e9;
-  for (int i = 0; i < runs; ++i) best = std::min(best, Seconds(f));
-  return best;
-}
+using bench::Best;
+using bench::Seconds;
 
 void Report(const char* what, double t, double ref) {
   std::printf("%-40s %9.2f ms  %6.2fx cat of QUSER.DAT (%.2f ms)\n", what, t * 1e3, t / ref, ref * 1e3);
