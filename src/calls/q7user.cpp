@@ -76,7 +76,8 @@ void Wipe(Text& s) {
 
 Text NamensText(const Text& vor, const Text& nach) { return NameCase(vor) + " " + NameCase(nach); }
 
-// Lengths counted in the caller's line: the DOS byte in the call-log field.
+// The width of the name field: a connect text of 33 characters or more leaves none, so the
+// field never wraps round to a huge width.
 std::uint8_t Breite(std::size_t connectLen) {
   return connectLen >= 33 ? 0 : static_cast<std::uint8_t>(33 - connectLen);
 }
