@@ -31,6 +31,7 @@
 #include "platform/dospath.h"
 #include "platform/fakeport.h"
 #include "platform/fossil.h"
+#include "store/q7disk.h"
 #include "store/q7usrdat.h"
 #include "store/qndef.h"
 #include "support/harness.h"
@@ -159,6 +160,7 @@ class Login : public ::testing::Test {
   }
 
   void TearDown() override {
+    CloseMsgBase();
     UsrDatExit(0, false);
     TxClose(CallerText);
     TxAssignClosed(CallLogText);
@@ -560,6 +562,25 @@ TEST_F(Login, ReLoginKeepsTheFirstLoginAsLastCall) {
 
 TEST_F(Login, AutoLoginWithoutDialogue) {
   QuorVar.AnrufeGesamt = 41;
+  // Personal messages: new and deferred ones for user 1 count, read, deleted and others' not.
+  std::string pars;
+  struct {
+    char art;
+    std::int16_t an;
+    char zustand;
+  } msgs[] = {{'P', 1, 'N'}, {'P', 1, 'Z'}, {'P', 1, 'N'}, {'P', 1, 'G'},
+              {'X', 1, 'N'}, {'P', 2, 'N'}, {'P', 1, 'Z'}};
+  std::uint16_t nr = 0;
+  for (const auto& m : msgs) {
+    tPar p{};
+    p.Art = m.art;
+    p.Nummer = ++nr;
+    p.Empfaenger = m.an;
+    p.Zustand = m.zustand;
+    pars += std::string(reinterpret_cast<const char*>(&p), sizeof p);
+  }
+  box.Write("MSG-PERS.PAR", pars);
+  box.Write("MSG-PERS.DAT", "");
   Ende e;
   try {
     AutoLogin(1);
@@ -576,6 +597,8 @@ TEST_F(Login, AutoLoginWithoutDialogue) {
   EXPECT_EQ(Anrede, "Herr");
   EXPECT_EQ(log, "    42) 10:00:00 AUTO " + std::string(17, ' ') + "Jürgen Meier"_cp + " C:   8  T:60 ");
   EXPECT_EQ(Record(1).Anrufe, 8);
+  EXPECT_EQ(NeuePMs, 2);
+  EXPECT_EQ(ZurueckPMs, 2);
 
   for (std::int16_t bad : {0, 3, 99}) {
     log.clear();
