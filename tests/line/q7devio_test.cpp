@@ -2,25 +2,20 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 
-#include "base/q7config.h"
 #include "base/q7fatal.h"
 #include "base/q7glob.h"
-#include "base/q7time.h"
 #include "base/textdev.h"
 #include "line/q7fossil.h"
-#include "line/q7modcfg.h"
 #include "line/q7raw.h"
 #include "line/q7term.h"
 #include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/dospath.h"
-#include "platform/fakeport.h"
-#include "platform/fossil.h"
 #include "store/q7usrdat.h"
+#include "support/linefixture.h"
 #include "support/vtscreen.h"
 
 namespace quor {
@@ -33,71 +28,11 @@ const std::string kPrompt = "- Weiter mit Leertaste -";
 
 Text Code(int c) { return Text(1, static_cast<char>(c)); }
 
-int Count(const std::string& s, const std::string& part) {
-  int n = 0;
-  for (auto p = s.find(part); p != std::string::npos; p = s.find(part, p + part.size())) ++n;
-  return n;
-}
+using test::Count;
 
 // A caller on a fake line, the fake clock, a temporary box folder for the call log.
-class CallerDevice : public ::testing::Test {
+class CallerDevice : public test::CallerLineTest {
  protected:
-  static inline Text reason;
-  static inline int ends = 0;
-  static void RecordEnde(const Text& r, std::uint8_t keep) {
-    reason = r;
-    ++ends;
-    if (!keep) GotoRestart();
-  }
-
-  std::string box;
-  platform::FakePort* port = nullptr;
-
-  void SetUp() override {
-    char tmpl[] = "/tmp/devio-XXXXXX";
-    box = mkdtemp(tmpl);
-    platform::ResetPaths();
-    platform::SetBoxFolder(box);
-    LogPath = "C:\\";
-    platform::SetFakeClock(2026, 12, 26, 10, 0, 0);
-    platform::UseFakeConsole();
-    OpenConfig();
-    SetStartTime();
-    platform::FossilResetPorts();
-    port = &platform::InstallFakePort(0);
-    port->dcd = true;
-    ASSERT_TRUE(FossilOpen(0));
-    OnLine = true;
-    PortInUse = 0;
-    CarrierOk = true;
-    InCall = false;
-    PaceCount = 0;
-    PaceLimit = 60000;
-    LocalEcho = false;
-    CaptureOpen = false;
-    XonPause = 200;
-    DevioUnitInit();
-    SetEmulation(0);
-    SetAnsiColours(7, 0, 1, 1);
-    AnrufEndeProc = RecordEnde;
-    reason.clear();
-    ends = 0;
-    port->ClearSent();
-  }
-
-  void TearDown() override {
-    TxClose(CallLogText);
-    TxClose(CallerText);
-    platform::FossilResetPorts();
-    platform::UseRealClock();
-    std::filesystem::remove_all(box);
-    AnrufEndeProc = DefaultAnrufEnde;
-  }
-
-  void Reset() {
-    TearDown();
-    SetUp();
-  }
   void Write(const Text& s) { TxWrite(CallerText, s); }
   void Lines(int n, const Text& text = "x") {
     for (int i = 0; i < n; ++i) TxWriteLn(CallerText, text);

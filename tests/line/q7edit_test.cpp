@@ -4,91 +4,33 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
 #include <string>
 #include <vector>
 
-#include "base/q7config.h"
-#include "base/q7fatal.h"
 #include "base/q7glob.h"
-#include "base/q7time.h"
 #include "base/textdev.h"
 #include "line/q7devio.h"
-#include "line/q7fossil.h"
-#include "line/q7modcfg.h"
-#include "line/q7raw.h"
 #include "line/q7term.h"
 #include "line/q7text.h"
-#include "platform/clock.h"
-#include "platform/console.h"
-#include "platform/dospath.h"
-#include "platform/fakeport.h"
-#include "platform/fossil.h"
 #include "store/q7usrdat.h"
+#include "support/linefixture.h"
 
 namespace quor {
 namespace {
 
-int Count(const std::string& s, const std::string& part) {
-  int n = 0;
-  for (auto p = s.find(part); p != std::string::npos; p = s.find(part, p + part.size())) ++n;
-  return n;
-}
+using test::Count;
 
-class LineEditor : public ::testing::Test {
+class LineEditor : public test::CallerLineTest {
  protected:
-  std::string box;
-  platform::FakePort* port = nullptr;
   char buf[300];
 
   void SetUp() override {
-    char tmpl[] = "/tmp/q7edit-XXXXXX";
-    box = mkdtemp(tmpl);
-    platform::ResetPaths();
-    platform::SetBoxFolder(box);
-    LogPath = "C:\\";
-    platform::SetFakeClock(2026, 12, 26, 10, 0, 0);
-    platform::UseFakeConsole();
-    OpenConfig();
-    SetStartTime();
-    platform::FossilResetPorts();
-    port = &platform::InstallFakePort(0);
-    port->dcd = true;
-    ASSERT_TRUE(FossilOpen(0));
-    OnLine = true;
-    PortInUse = 0;
-    CarrierOk = true;
-    PaceLimit = 60000;
-    LocalEcho = false;
-    CaptureOpen = false;
-    TxClose(CallLogFile);  // a call log left open by an earlier test belongs to its folder
-    DevioUnitInit();
-    TextUnitInit();
-    SetEmulation(0);
+    CallerLineTest::SetUp();
     TextUploadHook = [] {};
-    KeyTrail = "<nix>";
-    AllocAktUser();
+    NewUser();
     AktUser->Seitenlaenge = 0;
-    port->ClearSent();
   }
 
-  void TearDown() override {
-    TxClose(ProtInputText);
-    TxClose(CallLogText);
-    TxClose(CallerText);
-    platform::FossilResetPorts();
-    platform::UseRealClock();
-    std::filesystem::remove_all(box);
-  }
-
-  void Keys(const std::vector<std::string>& keys) {
-    int tick = 2;
-    for (const auto& k : keys) {
-      port->FeedAfter(tick, k);
-      tick += 2;
-    }
-  }
   // One line typed into the buffer; the stored line without its CR.
   std::string Edit(const std::string& keys, int maxlen, bool wrap) {
     Keys({keys});

@@ -4,96 +4,40 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
 #include <string>
 #include <vector>
 
-#include "base/q7config.h"
 #include "base/q7fatal.h"
 #include "base/q7glob.h"
 #include "base/q7time.h"
-#include "base/textdev.h"
 #include "line/q7devio.h"
-#include "line/q7fossil.h"
-#include "line/q7modcfg.h"
 #include "line/q7raw.h"
 #include "line/q7term.h"
 #include "line/q7text.h"
 #include "platform/clock.h"
-#include "platform/console.h"
-#include "platform/dospath.h"
-#include "platform/fakeport.h"
-#include "platform/fossil.h"
 #include "store/q7usrdat.h"
+#include "support/linefixture.h"
 
 namespace quor {
 namespace {
 
-int Count(const std::string& s, const std::string& part) {
-  int n = 0;
-  for (auto p = s.find(part); p != std::string::npos; p = s.find(part, p + part.size())) ++n;
-  return n;
-}
+using test::Count;
 
 const tMenu kLesen = {"Test", "(L)esen", "-", "(Z)urück"_cp};
 
-class MenuDriver : public ::testing::Test {
+class MenuDriver : public test::CallerLineTest {
  protected:
-  static inline Text reason;
   static inline int farewells = 0;
-  static void RecordEnde(const Text& r, std::uint8_t keep) {
-    reason = r;
-    if (!keep) GotoRestart();
-  }
-
-  std::string box;
-  platform::FakePort* port = nullptr;
 
   void SetUp() override {
-    char tmpl[] = "/tmp/q7menu-XXXXXX";
-    box = mkdtemp(tmpl);
-    platform::ResetPaths();
-    platform::SetBoxFolder(box);
-    LogPath = "C:\\";
-    StartAt(0, 0);
-    platform::UseFakeConsole();
-    OpenConfig();
-    platform::FossilResetPorts();
-    port = &platform::InstallFakePort(0);
-    port->dcd = true;
-    ASSERT_TRUE(FossilOpen(0));
-    OnLine = true;
-    PortInUse = 0;
-    CarrierOk = true;
-    PaceLimit = 60000;
-    LocalEcho = false;
-    CaptureOpen = false;
-    TxClose(CallLogFile);  // a call log left open by an earlier test belongs to its folder
+    CallerLineTest::SetUp();
     XonPause = 0;  // the clock jumps; no XON on an idle line
-    DevioUnitInit();
-    TextUnitInit();
-    SetEmulation(0);
-    AnrufEndeProc = RecordEnde;
     MenuAbschiedHook = [](bool showEnd) { farewells += showEnd ? 100 : 1; };
-    reason.clear();
     farewells = 0;
-    KeyTrail = "<nix>";
     HartesLimit = 1000;
     ZeitLimit = 600;
-    ChatRequest = BreakInRequest = false;
     RestzeitZeigen = 0;
-    AllocAktUser();
-    port->ClearSent();
-  }
-
-  void TearDown() override {
-    TxClose(CallLogText);
-    TxClose(CallerText);
-    platform::FossilResetPorts();
-    platform::UseRealClock();
-    std::filesystem::remove_all(box);
-    AnrufEndeProc = DefaultAnrufEnde;
+    NewUser();
   }
 
   // The call started at 10:00:00; the clock now stands minutes:seconds later.
@@ -102,14 +46,6 @@ class MenuDriver : public ::testing::Test {
     SetStartTime();
     platform::SetFakeClock(2026, 12, 26, 10 + minutes / 60, minutes % 60, seconds);
   }
-  void Keys(const std::vector<std::string>& keys) {
-    int tick = 2;
-    for (const auto& k : keys) {
-      port->FeedAfter(tick, k);
-      tick += 2;
-    }
-  }
-  const std::string& Sent() const { return port->sent; }
 };
 
 TEST_F(MenuDriver, ShortLayoutWithAndWithoutBangLogout) {

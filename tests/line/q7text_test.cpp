@@ -4,108 +4,34 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
-#include "base/q7config.h"
 #include "base/q7fatal.h"
 #include "base/q7glob.h"
-#include "base/q7time.h"
 #include "base/textdev.h"
 #include "line/q7devio.h"
 #include "line/q7edit.h"
-#include "line/q7fossil.h"
-#include "line/q7modcfg.h"
 #include "line/q7raw.h"
 #include "line/q7term.h"
 #include "platform/clock.h"
-#include "platform/console.h"
-#include "platform/dospath.h"
-#include "platform/fakeport.h"
-#include "platform/fossil.h"
+#include "support/linefixture.h"
 
 namespace quor {
 namespace {
 
-int Count(const std::string& s, const std::string& part) {
-  int n = 0;
-  for (auto p = s.find(part); p != std::string::npos; p = s.find(part, p + part.size())) ++n;
-  return n;
-}
+using test::Count;
 
 // A caller on a fake line with the fake clock; the box folder holds the call log and text files.
-class Questions : public ::testing::Test {
+class Questions : public test::CallerLineTest {
  protected:
-  static inline Text reason;
-  static void RecordEnde(const Text& r, std::uint8_t keep) {
-    reason = r;
-    if (!keep) GotoRestart();
-  }
-
-  std::string box;
-  platform::FakePort* port = nullptr;
-
-  void SetUp() override {
-    char tmpl[] = "/tmp/q7text-XXXXXX";
-    box = mkdtemp(tmpl);
-    platform::ResetPaths();
-    platform::SetBoxFolder(box);
-    LogPath = "C:\\";
-    platform::SetFakeClock(2026, 12, 26, 10, 0, 0);
-    platform::UseFakeConsole();
-    OpenConfig();
-    SetStartTime();
-    platform::FossilResetPorts();
-    port = &platform::InstallFakePort(0);
-    port->dcd = true;
-    ASSERT_TRUE(FossilOpen(0));
-    OnLine = true;
-    PortInUse = 0;
-    CarrierOk = true;
-    PaceLimit = 60000;
-    LocalEcho = false;
-    CaptureOpen = false;
-    TxClose(CallLogFile);  // a call log left open by an earlier test belongs to its folder
-    DevioUnitInit();
-    TextUnitInit();
-    SetEmulation(0);
-    AnrufEndeProc = RecordEnde;
-    reason.clear();
-    KeyTrail = "<nix>";
-    ChatRequest = DirectChatRequest = false;
-    MsgNumberHooks = tMsgNumberHooks{};
-    FieldInputMode = false;
-    port->ClearSent();
-  }
-
-  void TearDown() override {
-    TxClose(CallLogText);
-    TxClose(CallerText);
-    platform::FossilResetPorts();
-    platform::UseRealClock();
-    std::filesystem::remove_all(box);
-    AnrufEndeProc = DefaultAnrufEnde;
-  }
-
-  // Each key arrives while the box waits, one after the other.
-  void Keys(const std::vector<std::string>& keys) {
-    int tick = 2;
-    for (const auto& k : keys) {
-      port->FeedAfter(tick, k);
-      tick += 2;
-    }
-  }
-  const std::string& Sent() const { return port->sent; }
   void WriteFile(const std::string& name, const std::string& bytes) {
     std::ofstream(box + "/" + name, std::ios::binary) << bytes;
   }
   std::string CallLog() {
     TxFlush(CallLogText);
-    std::ifstream f(box + "/QCall.Log", std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(f), {});
+    return test::ReadHostFile(box + "/QCall.Log");
   }
 };
 

@@ -1,0 +1,195 @@
+#include "support/linefixture.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "base/q7config.h"
+#include "base/q7fatal.h"
+#include "base/q7glob.h"
+#include "base/q7time.h"
+#include "base/q7video.h"
+#include "base/textdev.h"
+#include "line/q7devio.h"
+#include "line/q7fossil.h"
+#include "line/q7modcfg.h"
+#include "line/q7modem.h"
+#include "line/q7raw.h"
+#include "line/q7term.h"
+#include "line/q7text.h"
+#include "platform/clock.h"
+#include "platform/console.h"
+#include "platform/ctlchan.h"
+#include "platform/dospath.h"
+#include "platform/fossil.h"
+#include "platform/waiter.h"
+
+namespace quor::test {
+
+namespace pf = platform;
+
+int Count(const std::string& s, const std::string& part) {
+  int n = 0;
+  for (auto p = s.find(part); p != std::string::npos; p = s.find(part, p + part.size())) ++n;
+  return n;
+}
+
+std::string ReadHostFile(const std::string& path) {
+  std::ifstream f(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(f), {});
+}
+
+std::string MakeBoxFolder() {
+  char tmpl[] = "/tmp/quorline-XXXXXX";
+  const char* d = mkdtemp(tmpl);
+  std::string dir = d ? d : "/tmp/quorline";
+  pf::ResetPaths();
+  pf::SetBoxFolder(dir);
+  return dir;
+}
+
+void RemoveBoxFolder(const std::string& dir) {
+  std::error_code ec;
+  std::filesystem::remove_all(dir, ec);
+}
+
+void ResetTerminal() {
+  LocalEcho = false;
+  SetEmulation(0);
+  SetAnsiColours(7, 0, 1, 1);
+}
+
+// --- A caller on a fake line --------------------------------------------------------------------
+
+void CallerLineTest::RecordEnde(const Text& r, std::uint8_t keep) {
+  reason = r;
+  ++ends;
+  if (!keep) GotoRestart();
+}
+
+void CallerLineTest::SetUp() {
+  box = MakeBoxFolder();
+  LogPath = "C:\\";
+  pf::SetFakeClock(2026, 12, 26, 10, 0, 0);
+  pf::UseFakeConsole();
+  OpenConfig();
+  SetStartTime();
+  pf::FossilResetPorts();
+  port = &pf::InstallFakePort(0);
+  port->dcd = true;
+  ASSERT_TRUE(FossilOpen(0));
+  OnLine = true;
+  PortInUse = 0;
+  CarrierOk = true;
+  InCall = false;
+  PaceCount = 0;
+  PaceLimit = 60000;
+  CaptureOpen = false;
+  XonPause = 200;
+  TxClose(CallLogFile);  // a call log left open by an earlier test belongs to its folder
+  DevioUnitInit();
+  TextUnitInit();
+  ResetTerminal();
+  AnrufEndeProc = RecordEnde;
+  reason.clear();
+  ends = 0;
+  KeyTrail = "<nix>";
+  ChatRequest = DirectChatRequest = BreakInRequest = false;
+  MsgNumberHooks = tMsgNumberHooks{};
+  port->ClearSent();
+}
+
+void CallerLineTest::TearDown() {
+  TxClose(ProtInputText);
+  TxClose(CallLogText);
+  TxClose(CallerText);
+  pf::FossilResetPorts();
+  pf::UseRealClock();
+  RemoveBoxFolder(box);
+  AnrufEndeProc = DefaultAnrufEnde;
+  if (user_ != nullptr && AktUser == user_) {
+    ::operator delete(AktUser);
+    AktUser = nullptr;
+  }
+  user_ = nullptr;
+}
+
+void CallerLineTest::NewUser() {
+  AllocAktUser();
+  user_ = AktUser;
+}
+
+void CallerLineTest::Keys(const std::vector<std::string>& keys) {
+  int tick = 2;
+  for (const auto& k : keys) {
+    port->FeedAfter(tick, k);
+    tick += 2;
+  }
+}
+
+// --- The line layer with fake ports -------------------------------------------------------------
+
+void LineLayerTest::RecordEnde(const Text& r, std::uint8_t) {
+  reason = r;
+  ++ends;
+  GotoRestart();
+}
+
+void LineLayerTest::TimeHook(void* self) {
+  auto* t = static_cast<LineLayerTest*>(self);
+  if (t->onTime) t->onTime();
+}
+
+void LineLayerTest::StartLine(const std::string& config, int year, int month, int day) {
+  pf::ResetPaths();
+  pf::SetBoxFolder(box.dir);
+  std::filesystem::create_directories(box.dir + "prog");
+  std::string prog = box.dir + "prog/quor";
+  const char* argv[] = {prog.c_str()};
+  SetCommandLine(1, argv);
+  pf::SetFakeClock(year, month, day, 12, 0, 0);
+  pf::SetFakeTimeHook(TimeHook, this);
+  pf::ClearWaits();
+  pf::UseFakeConsole();
+  pf::ClearKeys();
+  pf::CtlClearKeys();
+  ClearExitProcs();
+  CheckBreak = false;
+  box.Write("quor.cfg", config);
+  OpenConfig();
+  LogPath = "C:\\";
+  TxOpenMemory(LocalText, &screen);
+  TxOpenMemory(CallLogText, &log);
+  StatusLine.assign(80, ' ');
+  StatusFill = 1;
+  pf::FossilResetPorts();
+  modem = &pf::InstallFakePort(0);
+}
+
+void LineLayerTest::InitLine() {
+  RawUnitInit();
+  RawCharInit();
+  ModemUnitInit();
+  AnrufEndeProc = RecordEnde;
+  reason.clear();
+  ends = 0;
+}
+
+void LineLayerTest::TearDown() {
+  onTime = nullptr;
+  ModemLogClose();
+  RawCharExit();
+  pf::SetFakeTimeHook(nullptr, nullptr);
+  TxAssignClosed(LocalText);
+  TxAssignClosed(CallLogText);
+  TxAssignClosed(CallerText);
+  AnrufEndeProc = DefaultAnrufEnde;
+  pf::FossilResetPorts();
+  pf::ClearWaits();
+  ClearExitProcs();
+  pf::UseRealClock();
+  pf::ResetPaths();
+}
+
+}  // namespace quor::test
