@@ -5,104 +5,38 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
-#include <filesystem>
-#include <functional>
 #include <string>
 #include <vector>
 
-#include "base/q7config.h"
 #include "base/q7fatal.h"
-#include "base/q7glob.h"
 #include "base/q7time.h"
-#include "base/q7video.h"
-#include "line/q7devio.h"
 #include "line/q7fossil.h"
 #include "line/q7raw.h"
 #include "platform/clock.h"
-#include "platform/console.h"
-#include "platform/ctlchan.h"
-#include "platform/dospath.h"
-#include "platform/fakeport.h"
 #include "platform/fossil.h"
 #include "platform/vmodem.h"
 #include "platform/waiter.h"
 #include "support/harness.h"
+#include "support/linefixture.h"
 
 namespace quor {
 namespace {
 
 namespace pf = platform;
 
-class ModemControl : public ::testing::Test {
+class ModemControl : public test::LineLayerTest {
  protected:
-  static inline Text reason;
-  static void RecordEnde(const Text& r, std::uint8_t) {
-    reason = r;
-    GotoRestart();
-  }
-
-  test::TempBox box;
-  std::string screen, log;
-  pf::FakePort* modem = nullptr;
-  std::function<void()> onTime;
-
-  static void TimeHook(void* self) {
-    auto* t = static_cast<ModemControl*>(self);
-    if (t->onTime) t->onTime();
-  }
-
   void SetUp() override { Start(""); }
 
   void Start(const std::string& extraConfig, int year = 1996, int month = 5, int day = 10) {
-    pf::ResetPaths();
-    pf::SetBoxFolder(box.dir);
-    std::filesystem::create_directories(box.dir + "prog");
-    std::string prog = box.dir + "prog/quor";
-    const char* argv[] = {prog.c_str()};
-    SetCommandLine(1, argv);
-    pf::SetFakeClock(year, month, day, 12, 0, 0);
-    pf::SetFakeTimeHook(TimeHook, this);
-    pf::ClearWaits();
-    pf::UseFakeConsole();
-    pf::ClearKeys();
-    pf::CtlClearKeys();
-    ClearExitProcs();
-    box.Write("quor.cfg",
-              "ModemDa := TRUE\r\nModemPort := 0\r\nComPort := 1\r\n"
+    StartLine("ModemDa := TRUE\r\nModemPort := 0\r\nComPort := 1\r\n"
               "ConnectString4 := 'CONNECT 14400*'\r\nConnectBaud4 := 14400\r\n"
               "ConnectString5 := 'CONNECT 19200'\r\nConnectBaud5 := 19200\r\n"
               "ConsoleSocket := ''\r\n" +
-                  extraConfig);
-    OpenConfig();
-    LogPath = "C:\\";
-    TxOpenMemory(LocalText, &screen);
-    TxOpenMemory(CallLogText, &log);
-    StatusLine.assign(80, ' ');
-    StatusFill = 1;
-    pf::FossilResetPorts();
-    modem = &pf::InstallFakePort(0);
+                  extraConfig,
+              year, month, day);
     modem->modem = true;
-    RawUnitInit();
-    RawCharInit();
-    ModemUnitInit();
-    AnrufEndeProc = RecordEnde;
-    reason.clear();
-  }
-
-  void TearDown() override {
-    onTime = nullptr;
-    ModemLogClose();
-    RawCharExit();
-    pf::SetFakeTimeHook(nullptr, nullptr);
-    TxAssignClosed(LocalText);
-    TxAssignClosed(CallLogText);
-    TxAssignClosed(CallerText);
-    AnrufEndeProc = DefaultAnrufEnde;
-    pf::FossilResetPorts();
-    pf::ClearWaits();
-    ClearExitProcs();
-    pf::UseRealClock();
-    pf::ResetPaths();
+    InitLine();
   }
 
   void Lines(const std::string& s) {

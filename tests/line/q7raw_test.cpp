@@ -5,15 +5,12 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
-#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
 
-#include "base/q7config.h"
 #include "base/q7fatal.h"
 #include "base/q7glob.h"
-#include "base/q7time.h"
 #include "base/q7video.h"
 #include "line/q7devio.h"
 #include "line/q7fossil.h"
@@ -22,11 +19,8 @@
 #include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/ctlchan.h"
-#include "platform/dospath.h"
 #include "platform/fakeport.h"
-#include "platform/fossil.h"
-#include "platform/waiter.h"
-#include "support/harness.h"
+#include "support/linefixture.h"
 
 namespace quor {
 namespace {
@@ -34,77 +28,19 @@ namespace {
 namespace pf = platform;
 
 // Modem on FOSSIL port 0, direct terminal on port 1, the fake clock at noon.
-class LineLayer : public ::testing::Test {
+class LineLayer : public test::LineLayerTest {
  protected:
-  static inline Text reason;
-  static inline int ends = 0;
-  static void RecordEnde(const Text& r, std::uint8_t) {
-    reason = r;
-    ++ends;
-    GotoRestart();
-  }
-
-  test::TempBox box;
-  std::string screen, log;
-  pf::FakePort* modem = nullptr;
   pf::FakePort* direct = nullptr;
-  std::function<void()> onTime;  // runs whenever a wait moves the fake clock
-
-  static void TimeHook(void* self) {
-    auto* t = static_cast<LineLayer*>(self);
-    if (t->onTime) t->onTime();
-  }
 
   void SetUp() override { Start(""); }
 
   void Start(const std::string& extraConfig) {
-    pf::ResetPaths();
-    pf::SetBoxFolder(box.dir);
-    std::filesystem::create_directories(box.dir + "prog");
-    std::string prog = box.dir + "prog/quor";
-    const char* argv[] = {prog.c_str()};
-    SetCommandLine(1, argv);
-    pf::SetFakeClock(1996, 5, 10, 12, 0, 0);
-    pf::SetFakeTimeHook(TimeHook, this);
-    pf::ClearWaits();
-    pf::UseFakeConsole();
-    pf::ClearKeys();
-    pf::CtlClearKeys();
-    ClearExitProcs();
-    CheckBreak = false;
-    box.Write("quor.cfg",
-              "ModemDa := TRUE\r\nModemPort := 0\r\nComPort := 1\r\nDirectLogin := TRUE\r\n"
+    StartLine("ModemDa := TRUE\r\nModemPort := 0\r\nComPort := 1\r\nDirectLogin := TRUE\r\n"
               "DirectPort := 1\r\nDirectComPort := 2\r\nConsoleKey.F5 := 'ATZ^J'\r\n"
               "ConsoleKey.F6 := 'a^^b'\r\n" +
-                  extraConfig);
-    OpenConfig();
-    LogPath = "C:\\";
-    TxOpenMemory(LocalText, &screen);
-    TxOpenMemory(CallLogText, &log);
-    StatusLine.assign(80, ' ');
-    StatusFill = 1;
-    pf::FossilResetPorts();
-    modem = &pf::InstallFakePort(0);
+              extraConfig);
     direct = &pf::InstallFakePort(1);
-    RawUnitInit();
-    RawCharInit();
-    ModemUnitInit();
-    AnrufEndeProc = RecordEnde;
-    reason.clear();
-    ends = 0;
-  }
-
-  void TearDown() override {
-    RawCharExit();
-    pf::SetFakeTimeHook(nullptr, nullptr);
-    TxAssignClosed(LocalText);
-    TxAssignClosed(CallLogText);
-    AnrufEndeProc = DefaultAnrufEnde;
-    pf::FossilResetPorts();
-    pf::ClearWaits();
-    ClearExitProcs();
-    pf::UseRealClock();
-    pf::ResetPaths();
+    InitLine();
   }
 
   // A call on the modem port, with carrier.
