@@ -10,7 +10,7 @@
 #include "base/q7config.h"
 #include "platform/dospath.h"
 
-#include "line/q7raw.h"
+#include "support/linefixture.h"
 #include "support/vtscreen.h"
 
 namespace quor {
@@ -18,14 +18,22 @@ namespace {
 
 const Text kEsc(1, ctl::ESC);
 
+// Every test starts from an empty configuration: one read by an earlier test would otherwise
+// set the colours TermUnitInit finds.
 class Q7Term : public ::testing::Test {
  protected:
+  std::string box;
+
   void SetUp() override {
-    LocalEcho = false;
-    SetEmulation(0);
-    SetAnsiColours(7, 0, 1, 1);
+    box = test::MakeBoxFolder();
+    OpenConfig();
+    test::ResetTerminal();
   }
-  void TearDown() override { SetEmulation(0); }
+  void TearDown() override {
+    SetEmulation(0);
+    platform::ResetPaths();
+    test::RemoveBoxFolder(box);
+  }
 };
 
 TEST_F(Q7Term, KeysFindEmulationsAndSets) {
