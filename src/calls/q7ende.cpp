@@ -295,6 +295,8 @@ void EndeUnitInit() {
   AnrufEndeProc = AnrufEndeAblauf;
   CallHooks.offlineStempel = [] { OfflineStempel(0); };
   CallHooks.offlineZeitBuchen = OfflineZeitBuchen;
+  UserHooks.logUserName = LogUserNameAblauf;
+  UserHooks.anrufFertig = AnrufFertigAblauf;
   AddExitProc(StempelBeimEnde);
 }
 
