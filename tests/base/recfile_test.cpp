@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/resource.h>
+
 #include <filesystem>
 
 #include "base/q7fileio.h"
@@ -127,6 +130,27 @@ TEST_F(RecFileTest, AtomicWriteReplacesTheWholeFileAndLeavesNoTemporary) {
   EXPECT_EQ(IoErrCode, 3);
   EXPECT_FALSE(ReadWholeFile("NONE.DAT", back));
   EXPECT_EQ(IoErrCode, 2);
+}
+
+TEST_F(RecFileTest, AnAtomicWriteThatFailsMidwayKeepsTheOldFile) {
+  const std::string old(1000, 'o');
+  box.Write("STATE.DAT", old);
+  // A file-size limit makes the write fail as a full disk would, after the first bytes.
+  struct rlimit saved {};
+  getrlimit(RLIMIT_FSIZE, &saved);
+  struct rlimit small = saved;
+  small.rlim_cur = 4096;
+  auto oldSig = signal(SIGXFSZ, SIG_IGN);
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  bool ok = WriteFileAtomic("STATE.DAT", std::string(10000, 'n'));
+  setrlimit(RLIMIT_FSIZE, &saved);
+  signal(SIGXFSZ, oldSig);
+  EXPECT_FALSE(ok);
+  EXPECT_EQ(IoErrCode, 101);
+  EXPECT_EQ(box.Read("STATE.DAT"), old);
+  int files = 0;
+  for (auto& e : std::filesystem::directory_iterator(box.dir)) files += e.is_regular_file();
+  EXPECT_EQ(files, 1);
 }
 
 }  // namespace
