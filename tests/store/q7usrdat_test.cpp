@@ -343,6 +343,29 @@ TEST_F(UserFile, IndexBuildConvertsEveryClearTextPassword) {
   EXPECT_EQ(GetUserIdx(1)->Nachname.str(), "Alt");
 }
 
+TEST_F(UserFile, IndexFromACurrentIndexFileStillConvertsClearTextPasswords) {
+  WriteUsers(3);
+  UserIndex();
+  UsrDatExit(0, true);
+  // A record of an older version slipped in without changing the file's size.
+  std::string f = box.Read("QUSER.DAT");
+  tBen old = FromBytes(f, 1);
+  old.Password = "ZWEI";
+  f.replace(1024, 1024, Bytes(old));
+  box.Write("QUSER.DAT", f);
+  Age("QUSER.IDX", 10);
+  screen.clear();
+  UserIndex();
+  ASSERT_NE(screen.find("wird eingelesen..."), std::string::npos);
+  std::string after = box.Read("QUSER.DAT");
+  EXPECT_EQ(after.find("ZWEI"), std::string::npos);
+  tBen conv = FromBytes(after, 1);
+  EXPECT_EQ(conv.PassSchema, 1);
+  EXPECT_TRUE(PasswordPruefen(conv, "ZWEI"));
+  EXPECT_EQ(after.substr(0, 1024), f.substr(0, 1024));
+  EXPECT_EQ(after.substr(2048), f.substr(2048));
+}
+
 TEST_F(UserFile, IndexBuildConvertsTheSpecialAccountsToo) {
   WriteUsers(1);
   tBen box3 = MakeUser(-1003, "", "BOX3", 'N');
