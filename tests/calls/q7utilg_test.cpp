@@ -198,6 +198,23 @@ TEST_F(Rights, Geizhals) {
   }
 }
 
+TEST_F(Rights, PeriodsNearTheLastDayNumberDoNotWrap) {
+  // First call two days before day 65535: the newcomer period and the grace period reach past
+  // the end of the 16-bit day numbers.
+  User(5);
+  Heute = 65535;
+  U().ErsterAnruf = 65533;
+  U().Anrufe = 41;
+  NeulingFrist = 3;
+  EXPECT_TRUE(IstNeuling());
+  EXPECT_EQ(UserKlasse(), kKlasseNeuling);
+  GeizhalsSchonfrist = 10;
+  EXPECT_FALSE(IstGeizhals());
+  U().ErsterAnruf = 65524;
+  EXPECT_TRUE(IstGeizhals());
+  EXPECT_FALSE(IstNeuling());
+}
+
 TEST(NetNames, TypesAndLanguages) {
   EXPECT_EQ(NetzName(1), "QuorNet");
   EXPECT_EQ(NetzName(5), "MailingListe");
