@@ -217,21 +217,26 @@ TEST_F(ModemControl, AConnectWithoutCarrierOrRateTakesNoCall) {
     const char* line;
     int dcdAfterMs;
     const char* logHas;
+    bool pattern = true;  // the CONNECT 14400* entry is configured
   } cases[] = {
       {"CONNECT 14400/ARQ/V32", 400, " [CONNECT ohne DCD!?!] "},  // more than 5 x 50 ms
       {"CONNECT 14400/ARQ/V32", -1, " [CONNECT ohne DCD!?!] "},
       {"BUSY", 0, ""},
+      // Only the default connect strings: the line matches none of them, carrier or not.
+      {"CONNECT 14400/ARQ/V32", 0, "", false},
   };
   for (const Case& c : cases) {
     Deactivate();
     modem->dcd = false;
+    ConnectTab[4].used = c.pattern;
     log.clear();
     std::uint16_t event = 0;
     EXPECT_FALSE(Answer(c.line, c.dcdAfterMs, event)) << c.line;
     EXPECT_NE(log.find(c.logHas), std::string::npos) << log;
-    EXPECT_FALSE(InCall);
+    EXPECT_FALSE(InCall) << c.line;
     EXPECT_EQ(CurModem->state, 1) << "hung up";
   }
+  ConnectTab[4].used = true;
 }
 
 TEST_F(ModemControl, AnswerWaitShowsDotsAndIgnoresEarlyRings) {
