@@ -154,6 +154,9 @@ TEST_F(GroupNames, ShortAndDirectoryNames) {
       {"A\\B\x01" "C", "A\\B\x01" "C", "A_B_C"},
       {"Quatsch (Talk)", "QTSCH(TLK)", "QTSCH_TL.K"},
       {"Überlange-Gruppe-mit-vielen-Wörtern"_cp, "BRLNGWRTRN", "BRLNGWRT.RN"},
+      // Nothing left after compressing: still a name of its own, never the parent folder.
+      {"AEIOUAEIOUA", "", "_"},
+      {"()", "()", "_"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(KurzName(c.name), c.kurz) << c.name;
