@@ -13,6 +13,36 @@ namespace {
 
 constexpr std::string_view kCrLf = "\r\n";
 
+// Standard output may be a terminal even without the console (input from a pipe), and the local
+// screen shows what a caller typed: his control codes appear as their graphic characters, as in
+// the cell buffer, so that no sequence of his reaches that terminal raw.
+std::string ScreenUtf8(std::string_view bytes) {
+  std::string out;
+  out.reserve(bytes.size());
+  for (unsigned char b : bytes) {
+    bool control = b < 0x20 || b == 0x7F;
+    if (b == 0) {
+      out += ' ';
+    } else if (control && (b == ctl::CR || b == ctl::LF || b == ctl::BS || b == ctl::BEL ||
+                           b == ctl::TAB)) {
+      out += static_cast<char>(b);
+    } else {
+      char32_t u = kCp437ToUnicode[b];
+      if (u < 0x80) {
+        out += static_cast<char>(u);
+      } else if (u < 0x800) {
+        out += static_cast<char>(0xC0 | (u >> 6));
+        out += static_cast<char>(0x80 | (u & 0x3F));
+      } else {
+        out += static_cast<char>(0xE0 | (u >> 12));
+        out += static_cast<char>(0x80 | ((u >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (u & 0x3F));
+      }
+    }
+  }
+  return out;
+}
+
 // The local screen is the console's cell buffer while the console runs on a terminal; without one
 // (a pipe, a service, the tests) the text goes to standard output as UTF-8.
 bool ScreenWrite(TextDev&, std::string_view bytes) {
@@ -20,7 +50,7 @@ bool ScreenWrite(TextDev&, std::string_view bytes) {
     platform::ConsoleWrite(bytes);
     return true;
   }
-  std::string u = Cp437ToUtf8(bytes);
+  std::string u = ScreenUtf8(bytes);
   return std::fwrite(u.data(), 1, u.size(), stdout) == u.size();
 }
 bool ScreenLineEnd(TextDev& d) { return ScreenWrite(d, kCrLf); }
