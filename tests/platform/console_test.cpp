@@ -103,6 +103,22 @@ TEST_F(ConsoleTest, TeletypeScrollsOnlyItsWindow) {
   EXPECT_EQ(RowText(1).substr(0, 6), "status");
 }
 
+TEST_F(ConsoleTest, SequencesWrittenToTheScreenAreDrawnAsCharacters) {
+  PutString(1, 1, "Sysop", 0x07);
+  SetWindow(2, 25);
+  GotoXY(1, 3);
+  ConsoleWrite("\x1b[2J\x1b]0;boese\x07\x1b[1;1H!");  // what a caller may send
+  Term t;
+  t.Feed(RenderChanges());
+  EXPECT_EQ(t.Char(1, 1), U'S');  // neither cleared nor overwritten
+  EXPECT_EQ(t.Char(3, 1), U'\u2190');
+  EXPECT_EQ(t.Char(3, 2), U'[');
+  EXPECT_EQ(t.Char(3, 5), U'\u2190');
+  EXPECT_EQ(t.Char(3, 6), U']');
+  EXPECT_EQ(t.Char(3, 14), U'\u2190');
+  EXPECT_EQ(t.Char(3, 20), U'!');
+}
+
 TEST_F(ConsoleTest, TerminalKeysBecomeDosKeys) {
   struct Case {
     const char* bytes;
