@@ -123,6 +123,12 @@ TEST_F(ModemControl, NumbersEchoAndRings) {
   EXPECT_EQ(LastResult, rNumeric);
   EXPECT_EQ(NumericResults[0], 43);
   EXPECT_EQ(NumIndex, 1);
+  // The values form a ring of 16: the 17th overwrites the first.
+  for (int v = 101; v <= 116; ++v) Lines("\r\n" + std::to_string(v) + "\r\n");
+  EXPECT_EQ(NumIndex, 1);
+  EXPECT_EQ(NumericResults[0], 116);
+  EXPECT_EQ(NumericResults[1], 101);
+  EXPECT_EQ(NumericResults[15], 115);
 
   // The modem's echo of the command is no result; the OK after it is.
   LastCommand = "ATS2?";
