@@ -185,6 +185,17 @@ TEST_F(CallerDevice, BurstIsThrottledByXoffAndReleasedByXon) {
   EXPECT_EQ(Count(port->sent, "\x11"), 1);
 }
 
+TEST_F(CallerDevice, XoffOnlyWhenFiftyOrFewerPlacesAreFree) {
+  const std::pair<int, int> cases[] = {{204, 0}, {205, 0}, {206, 1}};  // burst, XOFFs
+  for (const auto& [burst, xoffs] : cases) {
+    Reset();
+    port->Feed(std::string(static_cast<std::size_t>(burst), 'a'));
+    Write("!");
+    EXPECT_EQ(Count(port->sent, "\x13"), xoffs) << burst;
+    EXPECT_EQ(static_cast<std::uint8_t>(TypeAhead.wr - TypeAhead.rd), burst) << burst;
+  }
+}
+
 TEST_F(CallerDevice, FullRingDropsCharacters) {
   port->Feed(std::string(300, 'b'));
   Write("!");
