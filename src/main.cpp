@@ -10,6 +10,7 @@
 #include "calls/q7event.h"
 #include "calls/q7logzeit.h"
 #include "calls/q7main.h"
+#include "calls/q7user.h"
 #include "calls/q7utilg.h"
 #include "line/q7devio.h"
 #include "line/q7fossil.h"
@@ -17,6 +18,7 @@
 #include "line/q7raw.h"
 #include "line/q7reject.h"
 #include "line/q7term.h"
+#include "line/q7text.h"
 #include "store/q7disk.h"
 #include "store/q7grplo.h"
 #include "store/q7usrdat.h"
@@ -52,9 +54,9 @@ constexpr tModulInit kModulInits[] = {
     {"q7utilt", quor::LoginZeitenLesen},    {"q7event", quor::EventUnitInit},
     {"q7parcache", nullptr}, {"q7prodec", nullptr},  {"q7lesen", nullptr},
     {"q7zaehl", nullptr},    {"q7taulow", nullptr},  {"q7hook", nullptr},
-    {"q7user", nullptr},     {"q7locinf", nullptr},  {"q7info", nullptr},
+    {"q7user", quor::UserUnitInit},     {"q7locinf", nullptr},  {"q7info", nullptr},
     {"q7prot", nullptr},     {"q7front", nullptr},   {"q7packer", nullptr},
-    {"q7text", nullptr},     {"q7call", quor::CallUnitInit},    {"q7prakt", nullptr},
+    {"q7text", quor::TextUnitInit},     {"q7call", quor::CallUnitInit},    {"q7prakt", nullptr},
     {"q7proneu", nullptr},   {"q7usrlis", nullptr},  {"q7grpvrw", nullptr},
     {"q7usred", nullptr},    {"q7meter", nullptr},   {"q7sysop", nullptr},
     {"q7tauimp", nullptr},   {"q7tauinf", nullptr},  {"q7main", quor::InitMain},

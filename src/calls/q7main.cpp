@@ -11,11 +11,13 @@
 #include "base/q7glob.h"
 #include "base/q7str.h"
 #include "base/q7time.h"
+#include "base/q7video.h"
+#include "calls/q7call.h"
 #include "calls/q7event.h"
 #include "calls/q7user.h"
 #include "calls/q7utilg.h"
-#include "base/q7video.h"
 #include "line/q7devio.h"
+#include "line/q7menu.h"
 #include "line/q7modem.h"
 #include "line/q7raw.h"
 #include "line/q7term.h"
@@ -23,6 +25,7 @@
 #include "platform/console.h"
 #include "platform/dospath.h"
 #include "platform/waiter.h"
+#include "store/q7disk.h"
 #include "store/q7msgidx.h"
 #include "store/q7usrdat.h"
 #include "store/qndef.h"
@@ -54,37 +57,6 @@ std::uint16_t MaxRelogins = 0;
 
 namespace {
 
-// The console's keys while it runs on a terminal, else standard input. The end of the input (or
-// Ctrl-D at the terminal) ends the program in order, so that scripts and CI never hang.
-unsigned char KonsolenTaste() {
-  TxFlush(CallerText);
-  if (!platform::ConsoleHeadless()) {
-    for (;;) {
-      while (!platform::KeyPressed()) platform::WaitInputs(platform::kOneTickMs);
-      int k = platform::ReadKey();
-      if (k == 0) {  // an extended key: not part of a local call's answers
-        platform::ReadKey();
-        continue;
-      }
-      if (k == ctl::CtrlD) EndProgram(0);
-      if (k > 0) return static_cast<unsigned char>(k);
-    }
-  }
-  std::fflush(stdout);
-  int c = std::getchar();
-  if (c == EOF) EndProgram(0);
-  return static_cast<unsigned char>(c);
-}
-
-unsigned char Taste() {
-  unsigned char c = LokaleTaste ? LokaleTaste() : KonsolenTaste();
-  if (KeyTrail == "<nix>") KeyTrail.clear();
-  if (c >= ' ' && KeyTrail.size() < 255) KeyTrail.push_back(static_cast<char>(c));
-  return c;
-}
-
-unsigned char Up(unsigned char c) { return UpCaseChar(c); }
-
 tBen& User() { return *AktUser; }
 
 // The date and time of the program file's last change, "DD.MM.YY HH:MM".
@@ -103,59 +75,6 @@ Text ProgrammDatum() {
   return buf;
 }
 
-// A text file of the box shown to the caller, line by line.
-void ZeigeTextDatei(const Text& name) {
-  TextDev f;
-  if (!TxOpenRead(f, name)) return;
-  Text line;
-  while (TxReadLn(f, line)) TxWriteLn(CallerText, line);
-  TxClose(f);
-}
-
-// The yes/no question of the local call: "J" is true.
-bool FrageJNLokal(const Text& frage) {
-  for (;;) {
-    TxWrite(CallerText, LeftStr(frage, 80) + "? (J/N) ");
-    TxFlush(CallerText);
-    unsigned char c = Up(Taste());
-    while (c < ' ' && c != ctl::ESC && c != ctl::CR) c = Up(Taste());
-    if (c == 'J' || c == 'N') {
-      TxWrite(CallerText, Text(1, static_cast<char>(c)));
-      TxWriteLn(CallerText);
-      return c == 'J';
-    }
-    TxWrite(CallerText, Text(1, ctl::BEL));
-    TxWriteLn(CallerText);
-  }
-}
-
-// The menu of a local call: title, items, and the key of a shown item.
-char MenueWahl(const std::vector<Text>& menue) {
-  for (;;) {
-    TxWriteLn(CallerText);
-    TxWriteLn(CallerText, menue[0]);
-    TxWriteLn(CallerText);
-    Text keys;
-    for (std::size_t i = 1; i < menue.size(); ++i) {
-      TxWriteLn(CallerText, "  " + menue[i]);
-      std::size_t p = menue[i].find('(');
-      if (menue[i][0] != '-' && p != Text::npos && p + 2 < menue[i].size() && menue[i][p + 2] == ')')
-        keys.push_back(static_cast<char>(Up(static_cast<unsigned char>(menue[i][p + 1]))));
-    }
-    TxWriteLn(CallerText);
-    TxWrite(CallerText, "Ihre Wahl: ");
-    TxFlush(CallerText);
-    unsigned char c;
-    do c = Up(Taste());
-    while (c == ctl::CR || c == ctl::LF || c == ' ');
-    if (keys.find(static_cast<char>(c)) != Text::npos) {
-      TxWriteLn(CallerText, Text(1, static_cast<char>(c)));
-      return static_cast<char>(c);
-    }
-    TxWriteLn(CallerText, Text(1, ctl::BEL));
-  }
-}
-
 // The end of a call until the call handling's own end-of-call procedure is installed: the reason
 // into the call log, the after-call chain, the state file, and the restart for the next call.
 void AnrufEndeLokal(const Text& grund, std::uint8_t keepRunning) {
@@ -169,19 +88,32 @@ void AnrufEndeLokal(const Text& grund, std::uint8_t keepRunning) {
   GotoRestart();
 }
 
+// Returns for a re-login; every other way out of the menu ends the call.
 void Hauptmenue() {
   PushStatus("** Hauptmenü **"_cp);
   for (;;) {
-    char key = MenueWahl(HauptMenue(AktuelleMenueSicht()));
+    char key = MenueAuswahl(HauptMenue(AktuelleMenueSicht()));
     switch (key) {
       case 'S':
         SchlussFrage();
         break;
+      case 'L':
+        if (NeuEinloggen()) {
+          PopStatus();
+          NeuePMs = 0;
+          ReloginFlag = 1;
+          ++ReloginZahl;
+          return;
+        }
+        break;
       case 'T':
         if (NurEingetragene()) TutNochNicht();
         break;
-      default:
+      case 'I': case 'H': case 'K': case 'A': case 'E': case 'G': case 'B': case 'Q': case 'P':
+      case 'X': case 'N':
         TutNochNicht();
+        break;
+      default:
         break;
     }
   }
@@ -202,8 +134,6 @@ bool EndeZeichen(const Text& s) {
 
 }  // namespace
 
-tTastenQuelle LokaleTaste = nullptr;
-
 void InitMain() {
   InitModule("q7main");
   ConfigString(QuorHeader, 80, "QuorHeader", "");
@@ -215,6 +145,15 @@ void InitMain() {
   ProgrammKennung = "QUOR " + Text(kVersion);
   ErsterDurchlauf = true;
   if (AnrufEndeProc == DefaultAnrufEnde) AnrufEndeProc = AnrufEndeLokal;
+  MenuAbschiedHook = AnrufAbschied;
+  MsgNumberHooks.boxNummer = BoxNummer;
+  MsgNumberHooks.findMsgId = [](char kind, std::uint16_t serial, std::uint8_t box) {
+    tMsgId id{};
+    id.Serial = serial;
+    id.Box = box;
+    return FindMsgId(kind, id);
+  };
+  MsgNumberHooks.ownBoxName = [] { return OwnBoxName; };
 }
 
 int ProgrammRahmen(void (*body)()) {
@@ -337,10 +276,9 @@ void AnrufSchleife() {
     AnrufAbbruch("Tausch-Ok");
   }
 
-  // The wait for a caller: a local call at the console begins at once.
   if (LegalExitRequest) EndProgram(0);
+  WFC();
   SetAnrufStart();
-  SetStartTime();
   AnrufStart = AnrufZeit;
   NeuSeitTag = static_cast<std::int16_t>(Heute - 6);
   NeuSeitZeit = 0;
@@ -350,12 +288,13 @@ void AnrufSchleife() {
   HartesLimit = 10;
   ProtInput = 0;
   LegalExitRequest = BreakInRequest = DosShellRequest = LocalLoginRequest = false;
-  TxWrite(CallLogText, AnrufDatum + " " + AnrufZeit + " Lokal");
-  TxFlush(CallLogText);
 
   AnrufBanner();
-  Hauptmenue();
-  GotoRestart();
+  LoginDialog(false);
+  for (;;) {
+    Hauptmenue();
+    LoginDialog(true);
+  }
 }
 
 void AnrufBanner() {
@@ -372,7 +311,7 @@ void AnrufBanner() {
   TxWriteLn(CallerText, "Heute ist " + WeekdayName() + ", der " + TodayText() + ", es ist " +
                             NowText() + " Uhr.");
   TxWriteLn(CallerText);
-  ZeigeTextDatei(QuorPath + "QTITEL.DAT");
+  ShowTextFile(QuorPath + "QTITEL.DAT");
   TxFlush(CallerText);
 }
 
@@ -383,8 +322,8 @@ void SchlussFrage() {
     WriteCount(NeuePMs, "persönliche Mitteilung"_cp, "en");
     TxWriteLn(CallerText, " an Sie!");
     TxWriteLn(CallerText);
-    if (FrageJNLokal("Die wollen Sie sicher noch lesen")) return;
-  } else if (!FrageJNLokal("Wollen Sie wirklich aufhören"_cp)) {
+    if (FrageJN("Die wollen Sie sicher noch lesen")) return;
+  } else if (!FrageJN("Wollen Sie wirklich aufhören"_cp)) {
     return;
   }
   AnrufAbschied(true);
@@ -398,7 +337,7 @@ void AnrufAbschied(bool showEnd) {
   PagingReset();
   if (showEnd) {
     TxWriteLn(CallerText);
-    ZeigeTextDatei(QuorPath + "QENDE.DAT");
+    ShowTextFile(QuorPath + "QENDE.DAT");
   }
   TxWriteLn(CallerText);
   AnrufDauer = ElapsedText();

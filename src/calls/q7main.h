@@ -85,10 +85,5 @@ tHauptMenueSicht AktuelleMenueSicht();
 // Slot 0 the title "Hauptmenü", then the items in order.
 std::vector<Text> HauptMenue(const tHauptMenueSicht& sicht);
 
-// The keys of a local call at the console, until the line layer carries the call. Null: the
-// console's keys on a terminal, else standard input; the end of the input (or Ctrl-D) ends the
-// program in order (exit code 0).
-using tTastenQuelle = unsigned char (*)();
-extern tTastenQuelle LokaleTaste;
 
 }  // namespace quor

@@ -255,6 +255,7 @@ void InstallCallLogDevice() {
   CallLogText.lineEnd = LogLineEnd;
   CallLogText.flush = LogFlush;
   CallLogText.close = LogClose;
+  TxClose(CallLogFile);  // a new start logs under the LogPath in force now
   OpenCallLogFile();
 }
 

@@ -2,31 +2,64 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "base/q7config.h"
 #include "base/q7fatal.h"
+#include "base/q7fileio.h"
 #include "base/q7glob.h"
 #include "base/q7time.h"
+#include "base/q7video.h"
+#include "calls/q7call.h"
+#include "calls/q7event.h"
+#include "calls/q7logzeit.h"
 #include "calls/q7user.h"
+#include "calls/q7utilg.h"
 #include "line/q7devio.h"
+#include "line/q7fossil.h"
+#include "line/q7modcfg.h"
+#include "line/q7raw.h"
+#include "line/q7reject.h"
+#include "line/q7term.h"
+#include "line/q7text.h"
 #include "platform/clock.h"
+#include "platform/console.h"
+#include "platform/dospath.h"
+#include "platform/fossil.h"
+#include "platform/waiter.h"
 #include "store/q7disk.h"
+#include "store/q7grplo.h"
 #include "store/q7usrdat.h"
 #include "store/qndef.h"
-#include "platform/dospath.h"
 #include "support/harness.h"
 
 namespace quor {
 namespace {
 
-// The keys of the local caller; the end of the script closes the console.
-std::string keys;
-std::size_t keyPos = 0;
-unsigned char ScriptKey() {
-  if (keyPos >= keys.size()) EndProgram(0);
-  return static_cast<unsigned char>(keys[keyPos++]);
+// The local caller's keys: each piece is typed once the program waits with no key left, the first
+// after the sysop's Alt-L. When the script is used up the sysop asks for the legal exit; a run that
+// outlasts its deadline on the fake clock ends with code 77.
+std::vector<std::string> script;
+std::size_t scriptPos = 0;
+std::int64_t hookCalls = 0;
+void TypeWhenIdle(void*) {
+  if (++hookCalls > 200000) EndProgram(77);  // about three hours of fake time
+  if (platform::KeyPressed()) return;
+  if (scriptPos < script.size()) {
+    for (char c : script[scriptPos++]) platform::PushKey(static_cast<std::uint8_t>(c));
+  } else {
+    platform::PushKey(0);
+    platform::PushKey(platform::scan::AltX);
+  }
+}
+// A local call of a guest (not registered, no registration) who then types these keys.
+void LocalCall(const std::vector<std::string>& keys) {
+  script.push_back(std::string("\0", 1) + static_cast<char>(platform::scan::AltL));
+  script.push_back("n");
+  script.push_back("n");
+  script.insert(script.end(), keys.begin(), keys.end());
 }
 
 std::vector<int> chainRuns;
@@ -34,52 +67,88 @@ void Chain1() { chainRuns.push_back(1); }
 void Chain2() { chainRuns.push_back(2); }
 void Chain3() { chainRuns.push_back(3); }
 
-std::string caller;  // what the caller saw
+// What the local screen showed (the caller's side of a local call and the call log).
+std::string caller;
+TxWriteProc screenWrite = nullptr;
+bool TeeScreen(TextDev& d, std::string_view bytes) {
+  caller.append(bytes);
+  return screenWrite == nullptr || screenWrite(d, bytes);
+}
 
-// A box folder with the base modules and the main module started on it.
+// A box folder with every module started on it as the program does, on the fake console.
 class MainTest : public ::testing::Test {
  protected:
   test::TempBox box;
   std::string screen;
+  std::string oldCwd = std::filesystem::current_path();
 
   void SetUp() override {
     platform::ResetPaths();
     platform::SetBoxFolder(box.dir);
     platform::SetFakeClock(2026, 3, 2, 10, 0, 0);
+    platform::UseFakeConsole();
+    platform::FossilResetPorts();
     TxOpenMemory(ConfigScreen, &screen);
     ClearExitProcs();
     NachAnrufListe = nullptr;
     chainRuns.clear();
     caller.clear();
-    keys.clear();
-    keyPos = 0;
-    LokaleTaste = ScriptKey;
-    box.Write("quor.cfg", "QuorPath := '\\'\r\n");
+    script.clear();
+    scriptPos = 0;
+    hookCalls = 0;
+    FileRegCount = 0;
+    TextRegCount = 0;
+    ResetStatus();
+    box.Write("quor.cfg", "QuorPath := '\\'\r\nConsoleSocket := ''\r\n");
     box.Write("QTITEL.DAT", "Titelzeile\r\n");
     box.Write("QENDE.DAT", "Endezeile\r\n");
     ASSERT_TRUE(box.WriteBasics("eigen 12\nbox 12 TESTBOX\n"));
   }
   void TearDown() override {
+    platform::SetFakeTimeHook(nullptr, nullptr);
+    if (LocalText.write == TeeScreen) LocalText.write = screenWrite;
     RunExitProcs(0, true);
-    LokaleTaste = nullptr;
     AnrufEndeProc = DefaultAnrufEnde;
     TxAssignClosed(ConfigScreen);
+    TxAssignClosed(CallLogText);
+    platform::ClearWaits();
+    platform::FossilResetPorts();
+    platform::ClearKeys();
     platform::ResetPaths();
     platform::UseRealClock();
+    std::filesystem::current_path(oldCwd);  // the program moves into the box folder
   }
   void Init(std::vector<std::string> args = {}) {
     std::string prog = box.dir + "quor";
     std::vector<const char*> argv{prog.c_str()};
     for (auto& a : args) argv.push_back(a.c_str());
     SetCommandLine(static_cast<int>(argv.size()), argv.data());
-    OpenConfig();
-    InitGlob();
-    TimeUnitInit();
-    InitNetDef();
-    DiskInit();
-    InitUsrDat();
-    InitMain();
-    TxOpenMemory(CallerText, &caller);
+    for (void (*init)() : {InitFileIo, OpenConfig, ConfigDrives, InitGlob, TimeUnitInit, InitVideo,
+                           RejectUnitInit, FossilUnitInit, RawUnitInit, RawInit, TermUnitInit,
+                           InitNetDef, DiskInit, InitUsrDat, InitUtilg, DevioUnitInit, GrploInit,
+                           LoginZeitenLesen, EventUnitInit, UserUnitInit, TextUnitInit,
+                           CallUnitInit, InitMain})
+      init();
+    screenWrite = LocalText.write;
+    LocalText.write = TeeScreen;
+  }
+  // The whole program on the script's calls; its exit code.
+  int Run() {
+    platform::SetFakeTimeHook(TypeWhenIdle, nullptr);
+    int code = ProgrammRahmen([] { ProgrammLauf(); });
+    platform::SetFakeTimeHook(nullptr, nullptr);
+    return code;
+  }
+  // Runs one procedure of a call; the caller types each key once it waits.
+  void WithKeys(const std::string& keys, void (*body)()) {
+    script.clear();
+    for (char c : keys) script.emplace_back(1, c);
+    scriptPos = 0;
+    platform::SetFakeTimeHook(TypeWhenIdle, nullptr);
+    struct Unhook {
+      ~Unhook() { platform::SetFakeTimeHook(nullptr, nullptr); }
+    } unhook;
+    body();
   }
   static int Count(const std::string& hay, const std::string& needle) {
     int n = 0;
@@ -93,15 +162,16 @@ TEST_F(MainTest, SchlussEndsTheCallAndTheNextCallFollows) {
   AddNachAnruf(Chain1);
   AddNachAnruf(Chain2);
   // A wrong key, an item not built, the exchange refused to a guest, stay, leave; the second call
-  // leaves too.
-  keys = "xitSNSJsj";
-  int code = ProgrammRahmen([] { ProgrammLauf(); });
-  EXPECT_EQ(code, 0);  // the console closed during the third call
-  EXPECT_EQ(Count(caller, "QUOR TESTBOX - Version 7.96/dpmi/xv, "), 3);
-  EXPECT_EQ(Count(caller, "Titelzeile\r\n"), 3);
+  // leaves too, then the sysop ends the program.
+  LocalCall({"x", "i", "t", "S", "N", "S", "J"});
+  LocalCall({"s", "j"});
+  EXPECT_EQ(Run(), 0);
+  EXPECT_EQ(Count(caller, "QUOR TESTBOX - Version 7.96/dpmi/xv, "), 2);
+  EXPECT_EQ(Count(caller, "Titelzeile\r\n"), 2);
   EXPECT_EQ(Count(caller, "Dieser Programmteil tut's noch nicht. Bitte etwas Geduld!"), 1);
-  EXPECT_EQ(Count(caller, "Das k\x94nnen nur eingetragene Benutzer.\a"), 1);
-  EXPECT_EQ(Count(caller, "Hauptmen\x81\r\n"), 7);
+  EXPECT_EQ(Count(caller, "Das k\x94nnen nur eingetragene Benutzer."), 1);
+  EXPECT_EQ(Count(caller, "Hauptmen\x81: "), 6);
+  EXPECT_EQ(Count(caller, "Sind Sie eingetragener Benutzer? (J/N) N\r\n"), 2);
   EXPECT_EQ(Count(caller, "Wollen Sie wirklich aufh\x94ren? (J/N) N\r\n"), 1);
   EXPECT_EQ(Count(caller, "Wollen Sie wirklich aufh\x94ren? (J/N) J\r\n"), 2);
   EXPECT_EQ(Count(caller, "Endezeile\r\n\r\nIhr Anruf hat 00:00 Minuten gedauert.\r\n\r\n"
@@ -122,8 +192,8 @@ TEST_F(MainTest, SchlussEndsTheCallAndTheNextCallFollows) {
 
 TEST_F(MainTest, TheOwnBoxNameAppearsOnceTheNetIsKnown) {
   Init();
-  keys = "sj";
-  EXPECT_EQ(ProgrammRahmen([] { ProgrammLauf(); }), 0);
+  LocalCall({"s", "j"});
+  EXPECT_EQ(Run(), 0);
   EXPECT_NE(caller.find("QUOR TESTBOX - Version 7.96/dpmi/xv, "), std::string::npos) << caller;
   EXPECT_EQ(box.Read("QCall.Log").rfind("QUOR TESTBOX - V7.96/dpmi/xv, ", 0), 0u);
   EXPECT_TRUE(box.Exists("QANRUFER.DAT"));  // written before the net is loaded
@@ -167,6 +237,7 @@ TEST_F(MainTest, EveryCallStartsFromTheSameState) {
 TEST_F(MainTest, SchlussFrageWithUnreadMessages) {
   Init();
   AnrufReset();
+  UmlautSatz = 2;
   struct Case {
     int n;
     const char* text;
@@ -176,22 +247,16 @@ TEST_F(MainTest, SchlussFrageWithUnreadMessages) {
   for (const Case& c : cases) {
     caller.clear();
     NeuePMs = static_cast<std::int16_t>(c.n);
-    keys = "j";
-    keyPos = 0;
-    SchlussFrage();  // yes: the caller stays to read them
+    WithKeys("j", SchlussFrage);  // yes: the caller stays to read them
     EXPECT_NE(caller.find(std::string(c.text) + "Die wollen Sie sicher noch lesen? (J/N) J"),
               std::string::npos)
         << caller;
   }
   NeuePMs = 1;
-  keys = "n";
-  keyPos = 0;
-  EXPECT_THROW(SchlussFrage(), RestartCall);
+  EXPECT_THROW(WithKeys("n", SchlussFrage), RestartCall);
   NeuePMs = 0;
-  keys = "\x1bqn";  // ESC and other keys ask again
-  keyPos = 0;
   caller.clear();
-  SchlussFrage();
+  WithKeys("\x1bqn", SchlussFrage);  // ESC and other keys ask again
   EXPECT_EQ(Count(caller, "Wollen Sie wirklich aufh\x94ren? (J/N) "), 3);
 }
 
@@ -225,7 +290,9 @@ TEST_F(MainTest, FarewellOfALoggedInUserKeepsHisPageLength) {
   AktUser->Seitenlaenge = 23;
   AktUserNr = 5;
   Anrede = "Herr";
+  UmlautSatz = 2;  // what the login of a local call sets
   platform::AdvanceFakeClock(75000);
+  caller.clear();
   AnrufAbschied(false);
   EXPECT_EQ(caller, "\r\nIhr Anruf hat 01:15 Minuten gedauert.\r\n\r\nTsch\x81\xe1, Herr Meier.\r\n\r\n");
   EXPECT_EQ(AktUser->Seitenlaenge, 23);
