@@ -7,7 +7,9 @@
 #include "base/q7time.h"
 #include "base/q7video.h"
 #include "calls/q7call.h"
+#include "calls/q7ende.h"
 #include "calls/q7event.h"
+#include "calls/q7gruss.h"
 #include "calls/q7logzeit.h"
 #include "calls/q7main.h"
 #include "calls/q7user.h"
@@ -36,6 +38,13 @@ void DiskStart() {
   quor::DiskInit();
   quor::InitUsrDat();
 }
+// The login's slot also starts the greeting with the time limit and the end of call, whose
+// end-of-call procedure replaces the login's own.
+void UserStart() {
+  quor::UserUnitInit();
+  quor::GrussUnitInit();
+  quor::EndeUnitInit();
+}
 
 struct tModulInit {
   const char* name;
@@ -54,7 +63,7 @@ constexpr tModulInit kModulInits[] = {
     {"q7utilt", quor::LoginZeitenLesen},    {"q7event", quor::EventUnitInit},
     {"q7parcache", nullptr}, {"q7prodec", nullptr},  {"q7lesen", nullptr},
     {"q7zaehl", nullptr},    {"q7taulow", nullptr},  {"q7hook", nullptr},
-    {"q7user", quor::UserUnitInit},     {"q7locinf", nullptr},  {"q7info", nullptr},
+    {"q7user", UserStart},     {"q7locinf", nullptr},  {"q7info", nullptr},
     {"q7prot", nullptr},     {"q7front", nullptr},   {"q7packer", nullptr},
     {"q7text", quor::TextUnitInit},     {"q7call", quor::CallUnitInit},    {"q7prakt", nullptr},
     {"q7proneu", nullptr},   {"q7usrlis", nullptr},  {"q7grpvrw", nullptr},

@@ -13,6 +13,7 @@
 #include "base/q7time.h"
 #include "base/q7video.h"
 #include "calls/q7call.h"
+#include "calls/q7ende.h"
 #include "calls/q7event.h"
 #include "calls/q7user.h"
 #include "calls/q7utilg.h"
@@ -200,6 +201,7 @@ void ProgrammLauf() {
 void ProgrammStart() {
   CloseConfig();
   StartVerzeichnis = platform::CurrentDosDir();
+  OfflineZeitBuchen();
   if (!TauschModus) {
     int n = 0;
     if (EventFaellig(n)) EventExit(n);
@@ -237,6 +239,7 @@ void AnrufReset() {
                                  VersionText + " - Start " + TodayText() + " " + NowText());
       TxFlush(CallLogText);
     }
+    WochenSysopWechsel();
   }
   SpruchZaehler = 0;
   HiddenInput = 0;

@@ -13,7 +13,9 @@
 #include "base/q7time.h"
 #include "base/q7video.h"
 #include "calls/q7call.h"
+#include "calls/q7ende.h"
 #include "calls/q7event.h"
+#include "calls/q7gruss.h"
 #include "calls/q7logzeit.h"
 #include "calls/q7user.h"
 #include "calls/q7utilg.h"
@@ -38,28 +40,41 @@
 namespace quor {
 namespace {
 
-// The local caller's keys: each piece is typed once the program waits with no key left, the first
-// after the sysop's Alt-L. When the script is used up the sysop asks for the legal exit; a run that
-// outlasts its deadline on the fake clock ends with code 77.
-std::vector<std::string> script;
+// The local caller's keys: each piece is typed once the program waits with no key left. The
+// sysop's Alt-L waits for the wait for a call ("Ring?" in the status line), the first answer
+// comes at any wait, every other piece waits until a read of the caller's keys waits (keys typed
+// while a text is shown may go into its pause check). When the script is used up the sysop asks
+// for the legal exit; a run that outlasts its deadline on the fake clock ends with code 77.
+enum class tWann { Lesen, Warten, Ring };
+struct tPiece {
+  std::string keys;
+  tWann wann = tWann::Lesen;
+};
+std::vector<tPiece> script;
 std::size_t scriptPos = 0;
 std::int64_t hookCalls = 0;
+bool InWfc() { return platform::RowText(1).find("Ring?") != std::string::npos; }
 void TypeWhenIdle(void*) {
   if (++hookCalls > 200000) EndProgram(77);  // about three hours of fake time
   if (platform::KeyPressed()) return;
-  if (scriptPos < script.size()) {
-    for (char c : script[scriptPos++]) platform::PushKey(static_cast<std::uint8_t>(c));
-  } else {
-    platform::PushKey(0);
-    platform::PushKey(platform::scan::AltX);
+  if (scriptPos >= script.size()) {
+    if (InWfc()) {
+      platform::PushKey(0);
+      platform::PushKey(platform::scan::AltX);
+    }
+    return;
   }
+  const tPiece& p = script[scriptPos];
+  if ((p.wann == tWann::Lesen && !WaitingForKey) || (p.wann == tWann::Ring && !InWfc())) return;
+  for (char c : p.keys) platform::PushKey(static_cast<std::uint8_t>(c));
+  ++scriptPos;
 }
 // A local call of a guest (not registered, no registration) who then types these keys.
 void LocalCall(const std::vector<std::string>& keys) {
-  script.push_back(std::string("\0", 1) + static_cast<char>(platform::scan::AltL));
-  script.push_back("n");
-  script.push_back("n");
-  script.insert(script.end(), keys.begin(), keys.end());
+  script.push_back({std::string("\0", 1) + static_cast<char>(platform::scan::AltL), tWann::Ring});
+  script.push_back({"n", tWann::Warten});
+  script.push_back({"n"});
+  for (const std::string& k : keys) script.push_back({k});
 }
 
 std::vector<int> chainRuns;
@@ -126,7 +141,8 @@ class MainTest : public ::testing::Test {
     for (void (*init)() : {InitFileIo, OpenConfig, ConfigDrives, InitGlob, TimeUnitInit, InitVideo,
                            RejectUnitInit, FossilUnitInit, RawUnitInit, RawInit, TermUnitInit,
                            InitNetDef, DiskInit, InitUsrDat, InitUtilg, DevioUnitInit, GrploInit,
-                           LoginZeitenLesen, EventUnitInit, UserUnitInit, TextUnitInit,
+                           LoginZeitenLesen, EventUnitInit, UserUnitInit, GrussUnitInit, EndeUnitInit,
+                           TextUnitInit,
                            CallUnitInit, InitMain})
       init();
     screenWrite = LocalText.write;
@@ -142,7 +158,7 @@ class MainTest : public ::testing::Test {
   // Runs one procedure of a call; the caller types each key once it waits.
   void WithKeys(const std::string& keys, void (*body)()) {
     script.clear();
-    for (char c : keys) script.emplace_back(1, c);
+    for (char c : keys) script.push_back({std::string(1, c)});
     scriptPos = 0;
     platform::SetFakeTimeHook(TypeWhenIdle, nullptr);
     struct Unhook {
@@ -183,7 +199,7 @@ TEST_F(MainTest, SchlussEndsTheCallAndTheNextCallFollows) {
   // One start line however many calls; QANRUFER.DAT made at the first start.
   std::string log = box.Read("QCall.Log");
   EXPECT_EQ(Count(log, " - Start "), 1);
-  EXPECT_EQ(log.rfind("QUOR TESTBOX - V7.96/dpmi/xv, ", 0), 0u) << log;
+  EXPECT_NE(log.find("\r\nQUOR TESTBOX - V7.96/dpmi/xv, "), std::string::npos) << log;
   EXPECT_EQ(Count(log, " le "), 2);
   EXPECT_EQ(box.Read("QANRUFER.DAT"),
             "QUOR wurde am 02.03.26 um 10:00:00 zum ersten Mal gestartet.\r\n");
@@ -195,7 +211,7 @@ TEST_F(MainTest, TheOwnBoxNameAppearsOnceTheNetIsKnown) {
   LocalCall({"s", "j"});
   EXPECT_EQ(Run(), 0);
   EXPECT_NE(caller.find("QUOR TESTBOX - Version 7.96/dpmi/xv, "), std::string::npos) << caller;
-  EXPECT_EQ(box.Read("QCall.Log").rfind("QUOR TESTBOX - V7.96/dpmi/xv, ", 0), 0u);
+  EXPECT_NE(box.Read("QCall.Log").find("\r\nQUOR TESTBOX - V7.96/dpmi/xv, "), std::string::npos);
   EXPECT_TRUE(box.Exists("QANRUFER.DAT"));  // written before the net is loaded
   std::string var = box.Read("QUORVAR.DAT");
   ASSERT_EQ(var.size(), 100u);
