@@ -89,6 +89,30 @@ void AnrufEndeLokal(const Text& grund, std::uint8_t keepRunning) {
   GotoRestart();
 }
 
+// An exchange login: one exchange, then the call ends, unless a paying partner of a multiple
+// exchange may log in for the next one in the same call (it returns then).
+void TauschAnruf() {
+  TutNochNicht();  // the exchange session itself is not built yet
+  if (!(MultiTauschAktiv && NurZahler(8))) {
+    AnrufAbschied(true);
+    AnrufAbbruch("Tausch-Ok");
+  }
+  AnrufDauer = ElapsedText();
+  TxWriteLn(CallLogText, " " + AnrufDauer);
+  TxWrite(CallLogText, Text(ConnectText.size() + 18, ' '));  // the next entries line up below
+  SegmentBuchen();
+  SetAnrufStart();
+  SetStartTime();
+  RunNachAnruf();
+  std::memset(static_cast<void*>(AktUser), 0, sizeof(tBen));
+  tBen& u = User();
+  u.Status = ' ';
+  u.Nummer = 0;
+  u.Mitglied.clear();
+  u.Zahler = false;
+  TauschLogin = 0;
+}
+
 // Returns for a re-login; every other way out of the menu ends the call.
 void Hauptmenue() {
   PushStatus("** Hauptmenü **"_cp);
@@ -295,6 +319,11 @@ void AnrufSchleife() {
   AnrufBanner();
   LoginDialog(false);
   for (;;) {
+    if (TauschLogin) {
+      TauschAnruf();
+      LoginDialog(false);
+      continue;
+    }
     Hauptmenue();
     LoginDialog(true);
   }
