@@ -1,0 +1,184 @@
+// The real program waiting for calls on its virtual modem: a ring is answered and greeted with the
+// banner, the legal exit and a connect event end the program with their codes, and the loop
+// around the program starts it again after an event.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <future>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "base/cp437.h"
+#include "support/harness.h"
+#include "support/vtscreen.h"
+
+namespace quor {
+namespace {
+
+int Count(const std::string& hay, const std::string& needle) {
+  int n = 0;
+  for (std::size_t p = hay.find(needle); p != std::string::npos; p = hay.find(needle, p + 1)) ++n;
+  return n;
+}
+
+double Seconds() {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+const std::string kFrage = "Sind Sie eingetragener Benutzer? (J/N) ";
+
+class WfcE2e : public ::testing::Test {
+ protected:
+  test::TempBox box;
+  test::QuorProcess quor;
+  std::unique_ptr<test::Caller> line;
+  int port = 0;
+  test::Caller& C() { return *line; }
+
+  void SetUp() override {
+    port = test::FreeTcpPort();
+    ASSERT_TRUE(box.WriteBasics());
+    box.Write("QTITEL.DAT", Utf8ToCp437("Willkommen in der Box!\r\nZweite Titelzeile\r\n"));
+  }
+  void Config(const std::string& extra = "") {
+    box.Write("quor.cfg", "QuorPath := '\\'\r\nQuorHeader := 'Die Testbox'\r\nModemDa := TRUE\r\n"
+                          "ComPort := 1\r\nModemPort := 0\r\nFossilPort0 := 'telnet:127.0.0.1:" +
+                              std::to_string(port) + "'\r\n" +
+                              "ConnectString4 := 'CONNECT 19200'\r\nConnectBaud4 := 19200\r\n" +
+                              extra);
+  }
+  void Start(const std::string& extra = "") {
+    Config(extra);
+    ASSERT_TRUE(quor.Start(box.dir, {}, {{"QUOR_FAKE_TIME", "2026-03-02 10:00:00"}}));
+  }
+  // Rings until the box answers (it may still be starting or hanging up the last call).
+  bool Ring(const std::string& expect = kFrage) {
+    for (int mal = 0; mal < 5; ++mal) {
+      line = std::make_unique<test::Caller>();
+      if (!line->Connect(port, 10)) return false;
+      if (C().WaitFor(expect, 30)) return true;
+      if (!C().closed) return false;
+      std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    }
+    return false;
+  }
+  std::string Log() const { return box.Read("QCall.Log"); }
+  bool WaitFile(const std::string& rel, const std::string& text, double seconds = 20) {
+    for (double end = Seconds() + seconds; Seconds() < end;) {
+      if (box.Read(rel).find(text) != std::string::npos) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return false;
+  }
+  bool WaitSocket(double seconds = 20) {
+    for (double end = Seconds() + seconds; Seconds() < end;) {
+      if (box.Exists("quor.ctl")) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return false;
+  }
+  int ExitCode(double seconds = 20) {
+    int code = -1;
+    EXPECT_TRUE(quor.WaitExit(code, seconds)) << quor.output;
+    return code;
+  }
+};
+
+TEST_F(WfcE2e, ARingIsAnsweredWithTheBannerAndTheLegalExitEndsWithZero) {
+  Start();
+  ASSERT_TRUE(Ring()) << quor.output << Log();
+  const std::string& got = C().received;
+  // The banner in its order, then the first question of the login.
+  std::size_t version = got.find("QUOR TEST - Version 7.96/dpmi/xv, ");
+  std::size_t header = got.find("\r\nDie Testbox\r\n");
+  std::size_t date = got.find("Heute ist Montag, der 02.03.26, es ist 10:00:");
+  std::size_t title = got.find("Willkommen in der Box!\r\nZweite Titelzeile\r\n");
+  std::size_t frage = got.find(kFrage);
+  ASSERT_NE(version, std::string::npos) << got;
+  EXPECT_LT(version, header);
+  EXPECT_LT(header, date);
+  EXPECT_LT(date, title);
+  EXPECT_LT(title, frage) << got;
+  EXPECT_NE(got.find(" Uhr.\r\n"), std::string::npos);
+  // What the caller's terminal shows.
+  test::VtScreen screen;
+  screen.Feed(got);
+  bool seen = false;
+  for (int row = 1; row <= 25; ++row)
+    seen = seen || screen.Row(row).rfind("Heute ist Montag, der 02.03.26, es ist 10:00:", 0) == 0;
+  EXPECT_TRUE(seen);
+  EXPECT_EQ(screen.Row(screen.CursorRow()), kFrage.substr(0, kFrage.size() - 1));
+
+  // The caller hangs up; the box goes back to waiting and takes the next call.
+  C().Close();
+  ASSERT_TRUE(Ring()) << Log();
+  C().Close();
+  ASSERT_TRUE(WaitSocket());
+  for (double end = Seconds() + 20; Seconds() < end && Count(Log(), " cl") < 2;)
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  ASSERT_TRUE(test::ConsoleRequest(box.Path("quor.ctl"), "exit\n"));
+  EXPECT_EQ(ExitCode(), 0) << Log();
+  std::string log = Log();
+  // Two calls that hung up before the login (a lost carrier, "cl"); neither counts as a call of
+  // the box's total.
+  EXPECT_EQ(Count(log, "     1) 10:00:0"), 2) << log;
+  EXPECT_EQ(Count(log, " 192  cl"), 2) << log;  // CONNECT 19200, shortened
+  EXPECT_EQ(log.find("Kein Carrier"), std::string::npos) << log;
+  EXPECT_FALSE(box.Exists("quor.ctl"));
+}
+
+TEST_F(WfcE2e, SigtermWhileWaitingOnTheModemEndsWithZero) {
+  Start();
+  ASSERT_TRUE(WaitSocket()) << quor.output;
+  ASSERT_TRUE(WaitFile("QCall.Log", " - Start ")) << quor.output;
+  ASSERT_EQ(kill(quor.pid, SIGTERM), 0);
+  EXPECT_EQ(ExitCode(), 0);
+  EXPECT_EQ(Log().find(") 10:"), std::string::npos) << Log();  // no call was taken
+}
+
+TEST_F(WfcE2e, AConnectStringWithAnEventEndsTheProgramWithItsCode) {
+  Start("ConnectEvent4 := 55\r\n");
+  line = std::make_unique<test::Caller>();
+  ASSERT_TRUE(C().Connect(port, 10));
+  EXPECT_EQ(ExitCode(30), 55) << quor.output << Log();
+  std::string log = Log();
+  EXPECT_NE(log.find(" 192 \r\n>>> ConnectEvent 55 auf Modem "), std::string::npos) << log;
+  EXPECT_NE(log.find("ausgel\x94st.\r\n"), std::string::npos) << log;
+  EXPECT_EQ(C().received.find(kFrage), std::string::npos);  // no banner, no login
+}
+
+TEST_F(WfcE2e, TheBoxLoopRunsTheEventProgramAndStartsTheBoxAgain) {
+  Config("ConnectEvent4 := 55\r\n");
+  box.Write("events/55", "#!/bin/sh\necho event55 > event.done\n");
+  ASSERT_EQ(std::system(("chmod 755 '" + box.Path("events/55") + "'").c_str()), 0);
+  std::string cmd = "QUOR_RESTART_PAUSE=0 QUOR_FAKE_TIME='2026-03-02 10:00:00' timeout 90 bash " +
+                    std::string(QUOR_SOURCE_DIR) + "/scripts/box '" + box.dir + "' '" +
+                    test::BuiltProgram("quor") + "' > /dev/null 2>&1";
+  auto loop = std::async(std::launch::async, [cmd] { return std::system(cmd.c_str()); });
+  // The call with the event ends the first run; the loop runs events/55 and starts it again.
+  line = std::make_unique<test::Caller>();
+  ASSERT_TRUE(C().Connect(port, 20));
+  ASSERT_TRUE(WaitFile("box.log", "events/55 ended", 30)) << box.Read("box.log");
+  C().Close();
+  ASSERT_TRUE(WaitFile("QCall.Log", "QUOR TEST - V7.96/dpmi/xv", 10));
+  // The second run is up when it has written its start line after the event's line.
+  for (double end = Seconds() + 20; Seconds() < end && Count(Log(), " - Start ") < 2;)
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  ASSERT_EQ(Count(Log(), " - Start "), 2) << Log();
+  ASSERT_TRUE(WaitSocket());
+  ASSERT_TRUE(test::ConsoleRequest(box.Path("quor.ctl"), "exit\n"));
+  ASSERT_EQ(loop.wait_for(std::chrono::seconds(30)), std::future_status::ready);
+  EXPECT_EQ(loop.get(), 0);
+  EXPECT_EQ(box.Read("event.done"), "event55\n");
+  std::string boxLog = box.Read("box.log");
+  for (const char* text : {"quor ended with exit code 55", "running events/55",
+                           "quor ended with exit code 0"})
+    EXPECT_NE(boxLog.find(text), std::string::npos) << text << "\n" << boxLog;
+}
+
+}  // namespace
+}  // namespace quor
