@@ -206,6 +206,28 @@ TEST_F(MainTest, SchlussEndsTheCallAndTheNextCallFollows) {
   EXPECT_EQ(box.Read("QUORVAR.DAT").size(), 100u);
 }
 
+TEST_F(MainTest, ReLoginRunsTheLoginAgainWithinTheCallUpToItsLimit) {
+  box.Write("quor.cfg", "QuorPath := '\\'\r\nConsoleSocket := ''\r\nMaxRelogins := 1\r\n");
+  Init();
+  AddNachAnruf(Chain1);
+  // "Neu ein(L)oggen", yes; the login again (guest, no registration); then the item is gone.
+  LocalCall({"l", "j"});
+  script.push_back({"n", tWann::Warten});
+  script.push_back({"n"});
+  script.push_back({"l"});
+  script.push_back({"s"});
+  script.push_back({"j"});
+  EXPECT_EQ(Run(), 0);
+  EXPECT_EQ(Count(caller, "Sind Sie eingetragener Benutzer? (J/N) N\r\n"), 2) << caller;
+  EXPECT_EQ(Count(caller, "Neu einloggen? (J/N) J"), 1);
+  EXPECT_EQ(Count(caller, "Neu ein(L)oggen\r\n"), 1);  // the second menu has it no more
+  EXPECT_EQ(Count(caller, "QUOR TESTBOX - Version "), 1);  // one call
+  EXPECT_EQ(chainRuns, (std::vector<int>{1, 1}));  // at the re-login and at the end
+  std::string log = box.Read("QCall.Log");
+  EXPECT_EQ(Count(log, " TAST "), 1) << log;
+  EXPECT_EQ(Count(log, " le "), 1) << log;
+}
+
 TEST_F(MainTest, TheOwnBoxNameAppearsOnceTheNetIsKnown) {
   Init();
   LocalCall({"s", "j"});
