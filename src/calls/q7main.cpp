@@ -23,7 +23,6 @@
 #include "line/q7raw.h"
 #include "line/q7term.h"
 #include "line/q7text.h"
-#include "platform/console.h"
 #include "platform/dospath.h"
 #include "platform/waiter.h"
 #include "store/q7disk.h"

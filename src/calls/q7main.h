@@ -85,5 +85,4 @@ tHauptMenueSicht AktuelleMenueSicht();
 // Slot 0 the title "Hauptmenü", then the items in order.
 std::vector<Text> HauptMenue(const tHauptMenueSicht& sicht);
 
-
 }  // namespace quor
