@@ -53,7 +53,9 @@ class WfcE2e : public ::testing::Test {
   }
   void Start(const std::string& extra = "") {
     Config(extra);
-    ASSERT_TRUE(quor.Start(box.dir, {}, {{"QUOR_FAKE_TIME", "2026-03-02 10:00:00"}}));
+    // The box's time runs five times as fast: its waits for the modem pass sooner.
+    ASSERT_TRUE(quor.Start(box.dir, {},
+                           {{"QUOR_FAKE_TIME", "2026-03-02 10:00:00"}, {"QUOR_TIME_SPEED", "5"}}));
   }
   // Rings until the box answers (it may still be starting or hanging up the last call).
   bool Ring(const std::string& expect = kFrage) {
@@ -95,7 +97,7 @@ TEST_F(WfcE2e, ARingIsAnsweredWithTheBannerAndTheLegalExitEndsWithZero) {
   // The banner in its order, then the first question of the login.
   std::size_t version = got.find("QUOR TEST - Version 7.96/dpmi/xv, ");
   std::size_t header = got.find("\r\nDie Testbox\r\n");
-  std::size_t date = got.find("Heute ist Montag, der 02.03.26, es ist 10:00:");
+  std::size_t date = got.find("Heute ist Montag, der 02.03.26, es ist 10:0");
   std::size_t title = got.find("Willkommen in der Box!\r\nZweite Titelzeile\r\n");
   std::size_t frage = got.find(kFrage);
   ASSERT_NE(version, std::string::npos) << got;
@@ -109,7 +111,7 @@ TEST_F(WfcE2e, ARingIsAnsweredWithTheBannerAndTheLegalExitEndsWithZero) {
   screen.Feed(got);
   bool seen = false;
   for (int row = 1; row <= 25; ++row)
-    seen = seen || screen.Row(row).rfind("Heute ist Montag, der 02.03.26, es ist 10:00:", 0) == 0;
+    seen = seen || screen.Row(row).rfind("Heute ist Montag, der 02.03.26, es ist 10:0", 0) == 0;
   EXPECT_TRUE(seen);
   EXPECT_EQ(screen.Row(screen.CursorRow()), kFrage.substr(0, kFrage.size() - 1));
 
@@ -125,7 +127,7 @@ TEST_F(WfcE2e, ARingIsAnsweredWithTheBannerAndTheLegalExitEndsWithZero) {
   std::string log = Log();
   // Two calls that hung up before the login (a lost carrier, "cl"); neither counts as a call of
   // the box's total.
-  EXPECT_EQ(Count(log, "     1) 10:00:0"), 2) << log;
+  EXPECT_EQ(Count(log, "     1) 10:0"), 2) << log;
   EXPECT_EQ(Count(log, " 192  cl"), 2) << log;  // CONNECT 19200, shortened
   EXPECT_EQ(log.find("Kein Carrier"), std::string::npos) << log;
   EXPECT_FALSE(box.Exists("quor.ctl"));
