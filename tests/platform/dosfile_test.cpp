@@ -1,11 +1,13 @@
 #include "platform/dosfile.h"
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 
@@ -42,6 +44,43 @@ TEST_F(DosFileTest, MissingFileAndMissingFolderGiveTheirDosCodes) {
   EXPECT_TRUE(DosClose(h));
   EXPECT_LT(DosCreateNew("NEW.DAT", 0x02), 0);
   EXPECT_EQ(LastDosError().code, 80);
+}
+
+TEST_F(DosFileTest, HostErrorsBecomeTheirDosCodes) {
+  fs::create_directories(box.Path("THERE"));
+  struct Case {
+    int err;
+    std::string path;  // beside the file: its folder decides between 2 and 3
+    std::uint16_t code;
+  } cases[] = {
+      {ENOENT, box.Path("THERE/X.DAT"), 2}, {ENOENT, box.Path("GONE/X.DAT"), 3},
+      {ENOTDIR, "", 3},                     {EMFILE, "", 4},
+      {EACCES, "", 5},                      {EPERM, "", 5},
+      {EROFS, "", 5},                       {EEXIST, "", 80},
+      {ENOSPC, "", 101},                    {EDQUOT, "", 101},
+  };
+  for (const Case& c : cases) EXPECT_EQ(DosErrorFromErrno(c.err, c.path).code, c.code) << c.err;
+  EXPECT_EQ(DosErrorFromErrno(ENOSPC).ext, 39);  // disk full, for the error line
+}
+
+TEST_F(DosFileTest, TooManyOpenFilesIsCode4) {
+  box.Write("ONE.DAT", "1");
+  int h = DosOpen("ONE.DAT", 0x40);
+  ASSERT_GE(h, 0);
+  // The limit at the lowest free descriptor: the next open needs one more.
+  int lowest = fcntl(h, F_DUPFD, 0);
+  close(lowest);
+  struct rlimit saved {};
+  getrlimit(RLIMIT_NOFILE, &saved);
+  struct rlimit small = saved;
+  small.rlim_cur = static_cast<rlim_t>(lowest);
+  ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &small), 0);
+  int more = DosOpen("ONE.DAT", 0x40);
+  setrlimit(RLIMIT_NOFILE, &saved);
+  EXPECT_LT(more, 0);
+  EXPECT_EQ(LastDosError().code, 4);
+  if (more >= 0) DosClose(more);
+  DosClose(h);
 }
 
 TEST_F(DosFileTest, SharingModesBetweenTwoOpensOfOneProcess) {
