@@ -387,12 +387,15 @@ TEST_F(OnlineTime, NoCheckDuringAnExchangeOrACreditedChat) {
 
 TEST_F(CallerDevice, EndOfCallBeforeTheCallHandlingIsFatal88) {
   AnrufEndeProc = DefaultAnrufEnde;
+  ::testing::internal::CaptureStdout();
   try {
     AnrufAbbruch("cl1");
-    FAIL() << "returned";
+    ADD_FAILURE() << "returned";
   } catch (const FatalError& e) {
     EXPECT_EQ(e.code, 88);
   }
+  EXPECT_EQ(::testing::internal::GetCapturedStdout(),
+            "Fehler bei der QUOR-Initialisierung: cl1. Hilfe!!\n");
   EXPECT_EQ(LineDeadline, -1);
   EXPECT_FALSE(CarrierOk);
   EXPECT_FALSE(Dcd);
