@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <set>
 
 namespace quor {
 namespace {
@@ -75,6 +76,17 @@ TEST(Cp437, LiteralEncodesAtCompileTime) {
   static_assert(Cp(U'ß') == 0xE1);
   EXPECT_EQ(Cp437ToUtf8("Gr\x94\xE1" "e"), "Größe");
   EXPECT_EQ(Utf8ToCp437("Größe"), "Gr\x94\xE1" "e");
+}
+
+TEST(Cp437, EveryCharacterHasItsOwnFormAndComesBack) {
+  std::set<char32_t> seen;
+  for (int b = 1; b < 256; ++b) EXPECT_TRUE(seen.insert(kCp437ToUnicode[b]).second) << b;
+  for (int b = 0x20; b < 256; ++b) {
+    const Text one(1, static_cast<char>(b));
+    EXPECT_EQ(Utf8ToCp437(Cp437ToUtf8(one)), one) << b;
+  }
+  // The graphic forms of the control codes are written in source as the characters they show.
+  EXPECT_EQ("☺♥←⌂"_cp, "\x01\x03\x1B\x7F");
 }
 
 }  // namespace
