@@ -11,6 +11,7 @@
 
 #include "base/q7fatal.h"
 #include "base/q7glob.h"
+#include "base/q7time.h"
 #include "base/q7video.h"
 #include "line/q7devio.h"
 #include "line/q7fossil.h"
@@ -176,6 +177,41 @@ TEST_F(LineLayer, BlockedOutputWakesThePortThenStops) {
   EXPECT_NE(log.find(" Wakeup(0,81) "), std::string::npos) << log;
   EXPECT_EQ(modem->opens, opens + 1);
   EXPECT_EQ(modem->sent, "") << "nothing went out";
+}
+
+TEST_F(LineLayer, BlockedOutputTimesTheWakeupAndTheEnd) {
+  struct Case {
+    bool driverGone;  // the driver no longer answers when the port is reopened
+    int code;
+    std::uint32_t ticks;  // from the wait's start to the end
+  } cases[] = {{false, 81, 2160}, {true, 83, 1080}};
+  for (const Case& c : cases) {
+    InCallOnModem();
+    ModemPortWakeup = true;
+    PaceCount = PaceLimit = 0;
+    modem->txEmpty = false;
+    std::uint32_t wokeAt = 0;
+    const int opens = modem->opens;
+    onTime = [&] {
+      if (modem->opens > opens && wokeAt == 0) wokeAt = BiosTicks();
+    };
+    modem->openFails = c.driverGone;
+    const std::uint32_t start = BiosTicks();
+    int code = 0;
+    try {
+      WaitTxEmpty(false);
+    } catch (const FatalError& e) {
+      code = e.code;
+    }
+    onTime = nullptr;
+    const std::uint32_t end = BiosTicks();
+    modem->openFails = false;
+    EXPECT_EQ(code, c.code) << c.driverGone;
+    EXPECT_NEAR(static_cast<double>(end - start), c.ticks, 2.0) << c.driverGone;
+    if (!c.driverGone) {
+      EXPECT_NEAR(static_cast<double>(wokeAt - start), 1080.0, 2.0);
+    }
+  }
 }
 
 TEST_F(LineLayer, LocalEchoShowsTheDialogueButNoSequences) {
