@@ -1,0 +1,53 @@
+#include "support/calltest.h"
+
+#include <chrono>
+#include <thread>
+
+namespace quor::test {
+
+double Seconds() {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+tBen Konto(std::int16_t nr, const Text& vor, const Text& nach, const Text& password, char status) {
+  tBen b{};
+  b.Status = status;
+  b.Nummer = nr;
+  b.Vorname = vor;
+  b.Nachname = nach;
+  b.Geschlecht = 'M';
+  b.MenueHilfe = 1;
+  b.Seitenlaenge = 0;
+  b.UmlautSatz = 2;
+  b.Anrufe = 3;
+  PasswordSetzen(b, password);
+  return b;
+}
+
+std::string ModemSettings(int port) {
+  return "ModemDa := TRUE\r\nComPort := 1\r\nModemPort := 0\r\nFossilPort0 := 'telnet:127.0.0.1:" +
+         std::to_string(port) + "'\r\nConnectString4 := 'CONNECT 19200'\r\nConnectBaud4 := 19200\r\n";
+}
+
+std::unique_ptr<Caller> Ring(int port, const std::string& expect, double seconds) {
+  double end = Seconds() + seconds;
+  while (Seconds() < end) {
+    auto c = std::make_unique<Caller>();
+    if (!c->Connect(port, end - Seconds())) return nullptr;
+    if (c->WaitFor(expect, end - Seconds())) return c;
+    if (!c->closed) return nullptr;
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  }
+  return nullptr;
+}
+
+bool WaitFileHas(const TempBox& box, const std::string& rel, const std::string& text,
+                 double seconds) {
+  for (double end = Seconds() + seconds; Seconds() < end;) {
+    if (box.Read(rel).find(text) != std::string::npos) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return false;
+}
+
+}  // namespace quor::test

@@ -1,0 +1,44 @@
+// Pieces of the whole-program call tests: user records for the box's user file, the settings that
+// put the modem on a virtual modem, ringing until the box answers, and waits on the box's files,
+// each with a deadline.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "base/cp437.h"
+#include "store/q7usrdat.h"
+#include "support/harness.h"
+
+namespace quor::test {
+
+// Seconds of a steady clock, for deadlines.
+double Seconds();
+
+// An account as QUSER.DAT holds it: a man with the umlaut set 2, no paging and 3 calls so far.
+tBen Konto(std::int16_t nr, const Text& vor, const Text& nach, const Text& password,
+           char status = 'N');
+// The bytes of a record.
+template <typename T>
+std::string Bytes(const T& rec) {
+  return std::string(reinterpret_cast<const char*>(&rec), sizeof rec);
+}
+
+// quor.cfg lines that put the box's only modem on a virtual modem at the loopback port, with a
+// connect string "CONNECT 19200".
+std::string ModemSettings(int port);
+
+// The first question of every login.
+inline const std::string kErsteFrage = "Sind Sie eingetragener Benutzer? (J/N) ";
+
+// Rings until the box answers with `expect` (a ring while the box still hangs up the last call,
+// or before it listens, is dropped: ring again). Null when it never does.
+std::unique_ptr<Caller> Ring(int port, const std::string& expect = kErsteFrage,
+                             double seconds = 30);
+
+// Waits until the box's file `rel` holds `text`.
+bool WaitFileHas(const TempBox& box, const std::string& rel, const std::string& text,
+                 double seconds = 20);
+
+}  // namespace quor::test
