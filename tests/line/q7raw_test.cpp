@@ -257,6 +257,29 @@ TEST_F(LineLayer, LocalOutputGoesToScreenAndCapture) {
   EXPECT_NE(screen.find("Hallo"), std::string::npos);
 }
 
+TEST_F(LineLayer, PurgesDropWaitingInputButKeepConsoleRequests) {
+  InCallOnModem();
+  modem->Feed("abc");
+  LinePurgeInput();
+  EXPECT_FALSE(LineCharReady());
+  EXPECT_EQ(modem->purgesIn, 1);
+
+  OnLine = false;
+  ClearConsoleRequests();
+  Keys({'x', 'y', kKeyLegalExit, 'z'});
+  LinePurgeInput();
+  EXPECT_FALSE(ConsoleKeyWaiting());
+  EXPECT_TRUE(LegalExitRequest) << "a request among the keys still acts";
+  ClearConsoleRequests();
+
+  Deactivate();
+  Activate(false);
+  const int modemBefore = modem->purgesIn, directBefore = direct->purgesIn;
+  PurgeAllInputs();
+  EXPECT_EQ(modem->purgesIn, modemBefore + 1);
+  EXPECT_EQ(direct->purgesIn, directBefore + 1);
+}
+
 // --- Console keys -------------------------------------------------------------------------------
 
 TEST_F(LineLayer, MacrosPlayLocallyOnly) {
