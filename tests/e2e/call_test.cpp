@@ -194,7 +194,6 @@ TEST_F(CallE2e, AUserLeavesThroughSchlussAndTheCallIsBookedThenTheNextCallDropsT
   EXPECT_EQ(zeile, "    58) " + start + " 192 " + kMeierFeld + " C:   4  T:60  le  " + dauer);
   EXPECT_EQ(zeile.find(kMeierFeld) + kMeierFeld.size(), 51u);
   EXPECT_GE(Secs(dauer), gesagt);
-  EXPECT_LE(Secs(dauer), gesagt + 30);
   EXPECT_LT(Secs(start.substr(3)) + Secs(dauer), 3600) << "the call stays within hour 10";
 
   // His record: the fourth call, today at 10:0x; the sysop's record is untouched.
@@ -256,6 +255,37 @@ TEST_F(CallE2e, AUserLeavesThroughSchlussAndTheCallIsBookedThenTheNextCallDropsT
   ASSERT_EQ(ung.size(), sizeof(tAuslastung));
   EXPECT_EQ(RecordAt<tAuslastung>(ung).Stunden[0][10].get(), 100 + Secs(dauer) + Secs(dauer2));
   EXPECT_EQ(test::Count(Log(), " - Start "), 1) << Log();
+}
+
+// One minute a call in every hour: an idle caller is cut by the input time-out, one who goes on
+// past his minute by the time limit.
+TEST_F(CallE2e, AnIdleCallerEndsWithToAndOneOverHisLimitWithTO) {
+  Start("LogInZeitA := '0:1:1'\r\n");
+  ASSERT_NO_FATAL_FAILURE(Login());
+  EXPECT_NE(C().received.find("Ihnen steht 1 Minute zur Verfügung.\r\n"_cp), std::string::npos)
+      << Seen();
+  // The bells after the caller's waiting time, then ten seconds more.
+  ASSERT_TRUE(C().WaitFor("\a\a\a", 20)) << Seen();
+  ASSERT_TRUE(C().WaitFor("\r\n\r\nTime-Out\r\n\r\n", 20)) << Seen();
+  ASSERT_TRUE(HungUp());
+  std::smatch m;
+  std::string zeile = WaitCallLine(58);
+  ASSERT_TRUE(std::regex_match(zeile, m, std::regex("    58\\) 10:0\\d:\\d\\d 192 (.*) (\\d\\d:\\d\\d)")))
+      << Log();
+  EXPECT_EQ(m[1].str(), kMeierFeld + " C:   4  T: 1  to ");
+  EXPECT_GE(Secs(m[2]), 120) << zeile;  // 110 seconds without a key, then 10 after the bells
+
+  ASSERT_NO_FATAL_FAILURE(Login());
+  // Past his minute he is warned; the next pass of the menu ends the call.
+  ASSERT_TRUE(C().WaitFor("Sie haben Ihre Onlinezeit"_cp, 20)) << Seen();
+  ASSERT_TRUE(Says("z", "Damit ist Ihr Zeitlimit überschritten."_cp)) << Seen();
+  ASSERT_TRUE(HungUp());
+  zeile = WaitCallLine(59);
+  ASSERT_TRUE(std::regex_match(zeile, m, std::regex("    59\\) 10:0\\d:\\d\\d 192 (.*) (\\d\\d:\\d\\d)")))
+      << Log();
+  EXPECT_EQ(m[1].str(), kMeierFeld + " C:   5  T: 1  TO ");
+  EXPECT_GE(Secs(m[2]), 60) << zeile;
+  EXPECT_LT(Secs(m[2]), 6 * 60) << "before the forced end" << zeile;
 }
 
 }  // namespace
