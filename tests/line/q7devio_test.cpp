@@ -250,6 +250,26 @@ TEST_F(CallerDevice, ControlKeysAreKeysWhileAKeyIsAwaited) {
   EXPECT_EQ(AbortFlag + BreakFlag, 0);
 }
 
+TEST_F(CallerDevice, KeyPressedTakesTheLineButNotItsOutputKeys) {
+  struct Case {
+    std::string typed;
+    bool pressed, brk;
+  } cases[] = {{"", false, false}, {"a", true, false}, {"\x03", false, true}, {"\x18", false, true}};
+  for (const auto& c : cases) {
+    Reset();
+    port->Feed(c.typed);
+    platform::AdvanceFakeClock(60);  // a new tick: the line is polled again
+    EXPECT_EQ(CallerKeyPressed(), c.pressed) << c.typed;
+    EXPECT_EQ(BreakFlag != 0, c.brk) << c.typed;
+    EXPECT_EQ(port->Pending(), 0u) << c.typed;
+  }
+  port->Feed("b");
+  EXPECT_FALSE(CallerKeyPressed()) << "polled once per tick";
+  platform::AdvanceFakeClock(60);
+  EXPECT_TRUE(CallerKeyPressed());
+  EXPECT_EQ(CallerReadKey(), 'b');
+}
+
 // --- Umlauts -----------------------------------------------------------------------------------
 
 TEST_F(CallerDevice, UmlautsOutPerSet) {
