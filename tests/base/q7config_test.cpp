@@ -141,6 +141,22 @@ TEST_F(ConfigTest, LaterDefinitionWinsAcrossCaseAndFiles) {
   EXPECT_TRUE(has("ConfigFile := 'more.cfg,fehlt.cfg'; ['']"));
 }
 
+TEST_F(ConfigTest, IncludesMayIncludeButNotWithoutEnd) {
+  box.Write("a.cfg", "A := 1\r\nConfigInclude := 'b.cfg'\r\n");
+  box.Write("b.cfg", "B := 2\r\nA := 3\r\n");
+  box.Write("self.cfg", "N := 5\r\nConfigInclude := 'self.cfg'\r\n");
+  Open("ConfigInclude := 'a.cfg'\r\n");
+  EXPECT_EQ(ConfigInteger("A", 0), 3);  // the nested file is read after the one naming it
+  EXPECT_EQ(ConfigInteger("B", 0), 2);
+  EXPECT_EQ(screen, "");
+  EXPECT_EQ(CloseCode(), -1);
+
+  Open("ConfigInclude := 'self.cfg'\r\n");  // includes itself: the count stops it
+  EXPECT_EQ(ConfigInteger("N", 0), 5);
+  EXPECT_NE(screen.find("Zuviele Config-Files."), std::string::npos) << screen;
+  EXPECT_EQ(CloseCode(), -1);
+}
+
 TEST_F(ConfigTest, MainFileSearchOrder) {
   // The program's folder when the current folder has none.
   box.Write("prog/quor.cfg", "Wo := 'programm'\r\n");
