@@ -101,6 +101,10 @@ TEST_F(FileIoTest, CopyKeepsDateAndRefusesToCopyAFileOntoItself) {
   // The same file under another spelling would be emptied by the copy.
   EXPECT_FALSE(CopyFile("SRC.DAT", "src.dat"));
   EXPECT_EQ(box.Read("SRC.DAT").size(), 70000u);
+  // ... or under another name altogether.
+  fs::create_hard_link(box.Path("SRC.DAT"), box.Path("LINK.DAT"));
+  EXPECT_FALSE(CopyFile("SRC.DAT", "LINK.DAT"));
+  EXPECT_EQ(box.Read("SRC.DAT").size(), 70000u);
   // A source that cannot be opened creates no target.
   EXPECT_FALSE(CopyFile("NONE.DAT", "NEW.DAT"));
   EXPECT_EQ(IoErrCode, 2);
