@@ -171,6 +171,10 @@ TEST_F(FileIoTest, CopyFilesCopiesEveryMatchOrFailsOnNone) {
   for (auto& e : fs::directory_iterator(box.Path("OUT"))) out.insert(e.path().filename());
   EXPECT_EQ(out, (std::set<std::string>{"a.txt", "B.TXT", "c.Txt"}));
   EXPECT_EQ(box.Read("OUT/B.TXT"), "B.TXT");
+  // Into the folder they come from: nothing may be emptied.
+  CopyFiles("C:\\IN\\*.TXT", "C:\\in");
+  EXPECT_EQ(box.Read("IN/B.TXT"), "B.TXT");
+  EXPECT_EQ(box.Read("IN/a.txt"), "a.txt");
 }
 
 TEST_F(FileIoTest, AttributesFindFilesChangedSinceTheyWereCleared) {
