@@ -340,6 +340,14 @@ TEST_F(LineLayer, RequestsFromKeyboardChannelAndSignals) {
       {[&] { test::ConsoleRequest(sock, "callcheck\n"); }, &CallCheckRequest},
       {[&] { Keys({0, pf::scan::AltX}); }, &LegalExitRequest},
       {[&] { Keys({0xDE}); }, &LocalLoginRequest},
+      {[&] { Keys({0, pf::scan::AltL}); }, &LocalLoginRequest},
+      {[&] { Keys({0, pf::scan::AltD}); }, &DosShellRequest},
+      {[&] { Keys({0, pf::scan::AltB}); }, &BreakInRequest},
+      {[&] { Keys({0, pf::scan::AltK}); }, &ChatRequest},
+      {[&] { Keys({0xEA}); }, &LegalExitRequest},
+      {[&] { Keys({0xF6}); }, &DosShellRequest},
+      {[&] { Keys({0xE7}); }, &BreakInRequest},
+      {[&] { Keys({0xF1}); }, &ChatRequest},
       {[&] { raise(SIGTERM); }, &LegalExitRequest},
       {[&] { raise(SIGINT); }, &LegalExitRequest},  // CheckBreak off
   };
@@ -358,6 +366,13 @@ TEST_F(LineLayer, RequestsFromKeyboardChannelAndSignals) {
 
 TEST_F(LineLayer, EmergencyStopAndBreakEndTheProgram) {
   test::ConsoleRequest(box.dir + "quor.ctl", "stop\n");
+  try {
+    ConsoleReadKey();
+    FAIL();
+  } catch (const FatalError& e) {
+    EXPECT_EQ(e.code, 199);
+  }
+  Keys({0, pf::scan::AltQ});
   try {
     ConsoleReadKey();
     FAIL();
