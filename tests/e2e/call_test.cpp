@@ -44,12 +44,14 @@ T RecordAt(const std::string& bytes, std::size_t index = 0) {
   return rec;
 }
 
-// The line of call `nr` in the call log, without its line end; empty until it is complete.
-std::string CallLine(const std::string& log, int nr) {
+// The entry of call `nr` in the call log, `lines` lines (a re-login begins a line of its own),
+// without the last line end; empty until it is complete.
+std::string CallLine(const std::string& log, int nr, int lines = 1) {
   std::string head = std::string(6 - std::to_string(nr).size(), ' ') + std::to_string(nr) + ") ";
   std::size_t p = log.find("\r\n" + head);
   if (p == std::string::npos) return "";
-  std::size_t e = log.find("\r\n", p + 2);
+  std::size_t e = p;
+  for (int i = 0; i < lines && e != std::string::npos; ++i) e = log.find("\r\n", e + 2);
   return e == std::string::npos ? "" : log.substr(p + 2, e - p - 2);
 }
 
@@ -92,12 +94,12 @@ class CallE2e : public ::testing::Test {
     box.Write("QTITEL.DAT", "Willkommen!\r\n");
     box.Write("QENDE.DAT", "Auf Wiederhören in der Testbox!\r\n"_cp);
   }
-  void Start(const std::string& extra = "") {
+  void Start(const std::string& extra = "", const std::string& zeit = "2026-03-02 10:00:00") {
     box.Write("quor.cfg", "QuorPath := '\\'\r\n" + test::ModemSettings(port) + extra);
     // The box's time runs twenty times as fast: its pauses, the input time-out and the time
     // limit pass in seconds.
     ASSERT_TRUE(quor.Start(box.dir, {},
-                           {{"QUOR_FAKE_TIME", "2026-03-02 10:00:00"}, {"QUOR_TIME_SPEED", "20"}}));
+                           {{"QUOR_FAKE_TIME", zeit}, {"QUOR_TIME_SPEED", "20"}}));
   }
   std::string Log() const { return box.Read("QCall.Log"); }
   std::string Seen() { return Cp437ToUtf8(C().received); }
@@ -126,9 +128,9 @@ class CallE2e : public ::testing::Test {
     return C().closed;
   }
   // Waits until the call log holds the complete line of call nr.
-  std::string WaitCallLine(int nr, double seconds = 20) {
+  std::string WaitCallLine(int nr, int lines = 1, double seconds = 20) {
     for (double end = test::Seconds() + seconds; test::Seconds() < end;) {
-      std::string l = CallLine(Log(), nr);
+      std::string l = CallLine(Log(), nr, lines);
       if (!l.empty()) return l;
       C().Pump(0.05);
     }
@@ -286,6 +288,45 @@ TEST_F(CallE2e, AnIdleCallerEndsWithToAndOneOverHisLimitWithTO) {
   EXPECT_EQ(m[1].str(), kMeierFeld + " C:   5  T: 1  TO ");
   EXPECT_GE(Secs(m[2]), 60) << zeile;
   EXPECT_LT(Secs(m[2]), 6 * 60) << "before the forced end" << zeile;
+}
+
+// "Neu ein(L)oggen" in a call that runs from 10:59 into 11:00: the call's entry goes on on a
+// line of its own, the call is counted once, and the busy seconds cover the whole call in the
+// hours it ran, not only its last part.
+TEST_F(CallE2e, AReloginContinuesTheCallsEntryAndTheCallIsBookedInTheHoursItRan) {
+  Start("", "2026-03-02 10:59:40");
+  ASSERT_NO_FATAL_FAILURE(Login());
+  C().Pump(1.5);  // half a minute of the box's time: the first part runs past 11:00
+  ASSERT_TRUE(Says("z", kMenue));  // an unknown key: a new pass of the menu takes the time so far
+  ASSERT_TRUE(Says("l", "Neu einloggen? (J/N) "));
+  ASSERT_TRUE(Says("j", test::kErsteFrage));
+  ASSERT_TRUE(Says("j", kName));
+  ASSERT_TRUE(Says("Jürgen Meier\r"_cp, kPassword));
+  ASSERT_TRUE(Says("geheim\r", kMenue));
+  ASSERT_TRUE(Says("s", "Wollen Sie wirklich aufhören? (J/N) "_cp));
+  ASSERT_TRUE(Says("j", "Tschüß, Herr Meier."_cp));
+  ASSERT_TRUE(HungUp());
+
+  std::string eintrag = WaitCallLine(58, 2);
+  std::smatch m;
+  ASSERT_TRUE(std::regex_match(eintrag, m, std::regex("    58\\) 10:59:(\\d\\d) .* (\\d\\d:\\d\\d)\r\n.* (\\d\\d:\\d\\d)")))
+      << Log();
+  int start = 59 * 60 + std::stoi(m[1]);
+  int d1 = Secs(m[2]), d2 = Secs(m[3]);
+  EXPECT_EQ(eintrag, "    58) 10:59:" + m[1].str() + " 192 " + kMeierFeld + " C:   4  T:60  " + m[2].str() +
+                         "\r\n" + std::string(21, ' ') + kMeierFeld + " C:   4  T:60  le  " + m[3].str());
+  ASSERT_NO_FATAL_FAILURE(Exit());
+  EXPECT_EQ(RecordAt<tQuorVar>(box.Read("QUORVAR.DAT")).AnrufeGesamt.get(), 58.0);
+  EXPECT_EQ(RecordAt<tBen>(box.Read("QUSER.DAT")).Anrufe.get(), 4);
+  ASSERT_GT(start + d1, 3600) << "the first part ran past 11:00";
+  tAuslastung a = RecordAt<tAuslastung>(box.Read("QUORLAST.UNG"));
+  int h10 = a.Stunden[0][10].get() - last.Stunden[0][10].get();
+  int h11 = a.Stunden[0][11].get() - last.Stunden[0][11].get();
+  // Hour 10 has the first part up to 11:00 and nothing from before the call began; both parts
+  // are booked.
+  EXPECT_GT(h10, 0);
+  EXPECT_LE(h10, 3600 - start);
+  EXPECT_GE(h10 + h11, d1 + d2);
 }
 
 }  // namespace
