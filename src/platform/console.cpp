@@ -119,6 +119,13 @@ void AppendUtf8(std::string& out, std::uint8_t ch) {
   }
 }
 
+// The codes the line layer takes as the sysop's requests (local login, break-in, legal exit,
+// emergency stop, chat, shell) come from their Alt keys; typed as text (▐ τ Ω ε ± ÷) they are
+// dropped, or a stray ε would stop the box.
+bool IsRequestCode(int cp) {
+  return cp == 0xDE || cp == 0xE7 || cp == 0xEA || cp == 0xEE || cp == 0xF1 || cp == 0xF6;
+}
+
 // Key decoding: terminal sequences into DOS keys.
 void Ext(std::uint8_t code) {
   C().keys.push_back(0);
@@ -245,7 +252,7 @@ void Decode(bool atEnd) {
     std::size_t k = i;
     char32_t u = cp437_detail::DecodeUtf8(p.data(), p.size(), k);
     int cp = u == 0xFFFFFFFF ? -1 : cp437_detail::FromUnicode(u);
-    if (cp >= 0x80) c.keys.push_back(static_cast<std::uint8_t>(cp));
+    if (cp >= 0x80 && !IsRequestCode(cp)) c.keys.push_back(static_cast<std::uint8_t>(cp));
     i = u == 0xFFFFFFFF ? i + 1 : k;
   }
   p.erase(0, i);

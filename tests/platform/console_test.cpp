@@ -143,6 +143,8 @@ TEST_F(ConsoleTest, TerminalKeysBecomeDosKeys) {
       {"\x1b" "C", {0, scan::AltC}},
       {"\xC3\xA4\xE2\x94\x80", {0x84, 0xC4}},  // ä ─
       {"\xE2\x82\xAC", {}},                    // € has no CP437 form
+      {"\xCE\xB5\xC2\xB1\xC3\xB7\xCE\xA9", {}},  // ε ± ÷ Ω: the codes of requests
+      {"\xE2\x96\x90\xCF\x84" "a", {'a'}},            // ▐ τ
   };
   for (const auto& c : cases) {
     ClearKeys();
