@@ -5,12 +5,14 @@
 #include <gtest/gtest.h>
 #include <sodium.h>
 
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <map>
 #include <memory>
 #include <regex>
 #include <string>
+#include <thread>
 
 #include "base/cp437.h"
 #include "base/q7glob.h"
@@ -132,7 +134,8 @@ class CallE2e : public ::testing::Test {
     for (double end = test::Seconds() + seconds; test::Seconds() < end;) {
       std::string l = CallLine(Log(), nr, lines);
       if (!l.empty()) return l;
-      C().Pump(0.05);
+      if (C().closed) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      else C().Pump(0.05);
     }
     return "";
   }

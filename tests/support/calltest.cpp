@@ -41,13 +41,4 @@ std::unique_ptr<Caller> Ring(int port, const std::string& expect, double seconds
   return nullptr;
 }
 
-bool WaitFileHas(const TempBox& box, const std::string& rel, const std::string& text,
-                 double seconds) {
-  for (double end = Seconds() + seconds; Seconds() < end;) {
-    if (box.Read(rel).find(text) != std::string::npos) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  return false;
-}
-
 }  // namespace quor::test

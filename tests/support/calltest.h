@@ -1,6 +1,5 @@
 // Pieces of the whole-program call tests: user records for the box's user file, the settings that
-// put the modem on a virtual modem, ringing until the box answers, and waits on the box's files,
-// each with a deadline.
+// put the modem on a virtual modem, and ringing until the box answers, with a deadline.
 #pragma once
 
 #include <cstdint>
@@ -36,9 +35,5 @@ inline const std::string kErsteFrage = "Sind Sie eingetragener Benutzer? (J/N) "
 // or before it listens, is dropped: ring again). Null when it never does.
 std::unique_ptr<Caller> Ring(int port, const std::string& expect = kErsteFrage,
                              double seconds = 30);
-
-// Waits until the box's file `rel` holds `text`.
-bool WaitFileHas(const TempBox& box, const std::string& rel, const std::string& text,
-                 double seconds = 20);
 
 }  // namespace quor::test
