@@ -215,10 +215,9 @@ TEST_F(CallE2e, AUserLeavesThroughSchlussAndTheCallIsBookedThenTheNextCallDropsT
   ASSERT_EQ(var.size(), sizeof(tQuorVar));
   EXPECT_EQ(RecordAt<tQuorVar>(var).AnrufeGesamt.get(), 58.0);
 
-  // The next call in the same run: the record is read anew ("gerade eben" or minutes ago).
+  // The next call in the same run reads the record anew: the last call was a moment ago.
   ASSERT_NO_FATAL_FAILURE(Login());
-  EXPECT_NE(C().received.find("Ihr letzter Anruf war "), std::string::npos);
-  EXPECT_EQ(C().received.find("gestern"), std::string::npos) << Seen();
+  EXPECT_NE(C().received.find("Ihr letzter Anruf war gerade eben.\r\n"), std::string::npos) << Seen();
   // The first call's seconds are in hour 10 of the running day, everything else as it was.
   {
     tAuslastung a = RecordAt<tAuslastung>(box.Read("QUORLAST.UNG"));
