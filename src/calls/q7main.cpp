@@ -143,6 +143,17 @@ void Hauptmenue() {
   }
 }
 
+// A call cut off by the end of the program leaves its line open; the start line goes below it.
+bool CallLogEndsWithLine() {
+  RecFile f;
+  if (!OpenFile(f, LogPath + "QCall.Log", ModeReadDenyNone, 1)) return true;
+  std::int32_t n = RecCount(f);
+  char last = '\n';
+  if (n > 0) ReadRec(f, n - 1, &last);
+  CloseFile(f);
+  return last == '\n';
+}
+
 // The net definition is loaded: the own box has its number.
 bool NetzDa() { return OwnBoxNr != 0; }
 
@@ -224,6 +235,7 @@ void ProgrammLauf() {
 void ProgrammStart() {
   CloseConfig();
   StartVerzeichnis = platform::CurrentDosDir();
+  if (!CallLogEndsWithLine()) TxWriteLn(CallLogText);
   OfflineZeitBuchen();
   if (!TauschModus) {
     int n = 0;

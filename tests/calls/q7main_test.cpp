@@ -243,6 +243,14 @@ TEST_F(MainTest, TheOwnBoxNameAppearsOnceTheNetIsKnown) {
   OwnBoxName.clear();
 }
 
+TEST_F(MainTest, ACallCutOffByTheLastEndLeavesTheStartLineOnALineOfItsOwn) {
+  box.Write("QCall.Log", "     7) 10:00:00 192 Hans Meier");
+  Init();
+  EXPECT_EQ(Run(), 0);
+  EXPECT_EQ(box.Read("QCall.Log").rfind("     7) 10:00:00 192 Hans Meier\r\n", 0), 0u)
+      << box.Read("QCall.Log");
+}
+
 TEST_F(MainTest, ExistingFirstStartFileIsLeftAlone) {
   box.Write("QANRUFER.DAT", "alt\r\n");
   Init();
