@@ -36,6 +36,7 @@
 #include "store/q7usrdat.h"
 #include "store/qndef.h"
 #include "support/harness.h"
+#include "support/linefixture.h"
 
 namespace quor {
 namespace {
@@ -360,20 +361,10 @@ class WholeCall : public ::testing::Test {
     TextRegCount = 0;
     TxOpenMemory(ConfigScreen, &screen);
     OpenConfig();
-    platform::FossilResetPorts();
-    port = &platform::InstallFakePort(0);
-    ASSERT_TRUE(FossilOpen(0));
-    PortInUse = 0;
-    PaceCount = 0;
-    PaceLimit = 60000;
-    LocalEcho = false;
-    CaptureOpen = false;
-    XonPause = 200;
     TauschModus = false;
     NachAnrufListe = nullptr;
-    DevioUnitInit();
-    TextUnitInit();
-    SetEmulation(0);
+    port = test::OpenCallerLine(false);  // the carrier comes with the ring
+    ASSERT_NE(port, nullptr);
     UserUnitInit();
     GrussUnitInit();
     EndeUnitInit();

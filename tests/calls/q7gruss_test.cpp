@@ -23,15 +23,12 @@
 #include "store/q7usrdat.h"
 #include "store/qndef.h"
 #include "support/harness.h"
+#include "support/linefixture.h"
 
 namespace quor {
 namespace {
 
-int Count(const std::string& s, const std::string& part) {
-  int n = 0;
-  for (auto p = s.find(part); p != std::string::npos; p = s.find(part, p + part.size())) ++n;
-  return n;
-}
+using test::Count;
 
 std::vector<std::string> notes;
 void RecordNotify(const Text& from, const Text& subject, const Text& to, const std::vector<Text>& lines) {

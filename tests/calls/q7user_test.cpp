@@ -35,17 +35,14 @@
 #include "store/q7usrdat.h"
 #include "store/qndef.h"
 #include "support/harness.h"
+#include "support/linefixture.h"
 
 namespace quor {
 namespace {
 
 namespace fs = std::filesystem;
 
-int Count(const std::string& s, const std::string& part) {
-  int n = 0;
-  for (auto p = s.find(part); p != std::string::npos; p = s.find(part, p + part.size())) ++n;
-  return n;
-}
+using test::Count;
 
 tBen Konto(std::int16_t nr, const Text& vor, const Text& nach, const Text& password,
            char status = 'N', char sex = 'M') {
@@ -100,22 +97,8 @@ class Login : public ::testing::Test {
     TxOpenMemory(ConfigScreen, &screen);
     OpenConfig();
     SetStartTime();
-    platform::FossilResetPorts();
-    port = &platform::InstallFakePort(0);
-    port->dcd = true;
-    ASSERT_TRUE(FossilOpen(0));
-    OnLine = true;
-    PortInUse = 0;
-    CarrierOk = true;
-    InCall = false;
-    PaceCount = 0;
-    PaceLimit = 60000;
-    LocalEcho = false;
-    CaptureOpen = false;
-    XonPause = 200;
-    DevioUnitInit();
-    TextUnitInit();
-    SetEmulation(0);
+    port = test::OpenCallerLine();
+    ASSERT_NE(port, nullptr);
     UserUnitInit();
     GastTauschErlaubt = true;
     BeitragsLevel = 0;

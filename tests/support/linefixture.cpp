@@ -60,6 +60,28 @@ void ResetTerminal() {
   SetAnsiColours(7, 0, 1, 1);
 }
 
+pf::FakePort* OpenCallerLine(bool carrier) {
+  pf::FossilResetPorts();
+  pf::FakePort* port = &pf::InstallFakePort(0);
+  port->dcd = carrier;
+  if (!FossilOpen(0)) return nullptr;
+  PortInUse = 0;
+  if (carrier) {
+    OnLine = true;
+    CarrierOk = true;
+    InCall = false;
+  }
+  PaceCount = 0;
+  PaceLimit = 60000;
+  CaptureOpen = false;
+  XonPause = 200;
+  TxClose(CallLogFile);  // a call log left open by an earlier test belongs to its folder
+  DevioUnitInit();
+  TextUnitInit();
+  ResetTerminal();
+  return port;
+}
+
 // --- A caller on a fake line --------------------------------------------------------------------
 
 void CallerLineTest::RecordEnde(const Text& r, std::uint8_t keep) {
@@ -75,22 +97,8 @@ void CallerLineTest::SetUp() {
   pf::UseFakeConsole();
   OpenConfig();
   SetStartTime();
-  pf::FossilResetPorts();
-  port = &pf::InstallFakePort(0);
-  port->dcd = true;
-  ASSERT_TRUE(FossilOpen(0));
-  OnLine = true;
-  PortInUse = 0;
-  CarrierOk = true;
-  InCall = false;
-  PaceCount = 0;
-  PaceLimit = 60000;
-  CaptureOpen = false;
-  XonPause = 200;
-  TxClose(CallLogFile);  // a call log left open by an earlier test belongs to its folder
-  DevioUnitInit();
-  TextUnitInit();
-  ResetTerminal();
+  port = OpenCallerLine();
+  ASSERT_NE(port, nullptr);
   AnrufEndeProc = RecordEnde;
   reason.clear();
   ends = 0;

@@ -34,6 +34,11 @@ void RemoveBoxFolder(const std::string& dir);
 // select characters.
 void ResetTerminal();
 
+// Fake port 0 opened as the caller's line (its carrier up when `carrier`, the call then running),
+// pacing, capture and XON pause at their values for a new call, the caller and call-log devices
+// fresh and the terminal of a new caller. Null when the port does not open.
+platform::FakePort* OpenCallerLine(bool carrier = true);
+
 class CallerLineTest : public ::testing::Test {
  protected:
   // The last end of a call; a call ended without keep-running restarts (RestartCall).
