@@ -13,34 +13,18 @@
 
 #include "base/cp437.h"
 #include "store/q7usrdat.h"
+#include "support/calltest.h"
 #include "support/harness.h"
+#include "support/linefixture.h"
 
 namespace quor {
 namespace {
 
 namespace fs = std::filesystem;
 
-int Count(const std::string& hay, const std::string& needle) {
-  int n = 0;
-  for (std::size_t p = hay.find(needle); p != std::string::npos; p = hay.find(needle, p + 1)) ++n;
-  return n;
-}
-
-std::string Konto(std::int16_t nr, const Text& vor, const Text& nach, const Text& password,
-                  char status = 'N') {
-  tBen b{};
-  b.Status = status;
-  b.Nummer = nr;
-  b.Vorname = vor;
-  b.Nachname = nach;
-  b.Geschlecht = 'M';
-  b.MenueHilfe = 1;
-  b.Seitenlaenge = 0;
-  b.UmlautSatz = 2;
-  b.Anrufe = 3;
-  PasswordSetzen(b, password);
-  return std::string(reinterpret_cast<const char*>(&b), sizeof b);
-}
+using test::Bytes;
+using test::Count;
+using test::Konto;
 
 // Everything in the box folder, for a search of what must never be there.
 std::string AllFiles(const std::string& dir) {
@@ -55,7 +39,7 @@ std::string AllFiles(const std::string& dir) {
   return all;
 }
 
-const std::string kFrage = "Sind Sie eingetragener Benutzer? (J/N) ";
+const std::string& kFrage = test::kErsteFrage;
 const std::string kName = "Ihr Name      : ";
 const std::string kPassword = "Ihr Password  : ";
 
@@ -71,15 +55,12 @@ class LoginE2e : public ::testing::Test {
     ASSERT_GE(sodium_init(), 0);
     port = test::FreeTcpPort();
     ASSERT_TRUE(box.WriteBasics("eigen 1\nbox 1 TEST\nbox 3 NACHBAR partner\ngateway FIDO -3\n"));
-    box.Write("QUSER.DAT", Konto(1, "JÜRGEN"_cp, "MEIER", "GEHEIM") +
-                               Konto(2, "HANS", "SYSOP", "CHEF", 'S'));
-    box.Write("QU-1003.DAT", Konto(-1003, "QUOR", "NACHBAR", "BOXPW"));
+    box.Write("QUSER.DAT", Bytes(Konto(1, "JÜRGEN"_cp, "MEIER", "GEHEIM")) +
+                               Bytes(Konto(2, "HANS", "SYSOP", "CHEF", 'S')));
+    box.Write("QU-1003.DAT", Bytes(Konto(-1003, "QUOR", "NACHBAR", "BOXPW")));
   }
   void Config(const std::string& extra = "") {
-    box.Write("quor.cfg", "QuorPath := '\\'\r\nModemDa := TRUE\r\nComPort := 1\r\nModemPort := 0\r\n"
-                          "FossilPort0 := 'telnet:127.0.0.1:" +
-                              std::to_string(port) + "'\r\n" +
-                          "ConnectString4 := 'CONNECT 19200'\r\nConnectBaud4 := 19200\r\n" + extra);
+    box.Write("quor.cfg", "QuorPath := '\\'\r\n" + test::ModemSettings(port) + extra);
   }
   void Start(const std::string& extra = "") {
     Config(extra);
@@ -88,15 +69,8 @@ class LoginE2e : public ::testing::Test {
   // Rings and waits for the first question. False (the test is skipped) when the box does not
   // take calls on its modem.
   bool Anruf() {
-    // A ring while the box still hangs up the last call is dropped: ring again.
-    for (int mal = 0; mal < 5; ++mal) {
-      line = std::make_unique<test::Caller>();
-      if (!line->Connect(port, 10)) return false;
-      if (C().WaitFor(kFrage, 30)) return true;
-      if (!C().closed) return false;
-      std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    }
-    return false;
+    line = test::Ring(port, kFrage, 60);
+    return line != nullptr;
   }
   std::size_t Mark() { return C().received.size(); }
   bool Sends(const std::string& keys, const std::string& expect, std::size_t from) {

@@ -13,23 +13,18 @@
 #include <thread>
 
 #include "base/cp437.h"
+#include "support/calltest.h"
 #include "support/harness.h"
+#include "support/linefixture.h"
 #include "support/vtscreen.h"
 
 namespace quor {
 namespace {
 
-int Count(const std::string& hay, const std::string& needle) {
-  int n = 0;
-  for (std::size_t p = hay.find(needle); p != std::string::npos; p = hay.find(needle, p + 1)) ++n;
-  return n;
-}
+using test::Count;
+using test::Seconds;
 
-double Seconds() {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
-
-const std::string kFrage = "Sind Sie eingetragener Benutzer? (J/N) ";
+const std::string& kFrage = test::kErsteFrage;
 
 class WfcE2e : public ::testing::Test {
  protected:
@@ -45,11 +40,8 @@ class WfcE2e : public ::testing::Test {
     box.Write("QTITEL.DAT", Utf8ToCp437("Willkommen in der Box!\r\nZweite Titelzeile\r\n"));
   }
   void Config(const std::string& extra = "") {
-    box.Write("quor.cfg", "QuorPath := '\\'\r\nQuorHeader := 'Die Testbox'\r\nModemDa := TRUE\r\n"
-                          "ComPort := 1\r\nModemPort := 0\r\nFossilPort0 := 'telnet:127.0.0.1:" +
-                              std::to_string(port) + "'\r\n" +
-                              "ConnectString4 := 'CONNECT 19200'\r\nConnectBaud4 := 19200\r\n" +
-                              extra);
+    box.Write("quor.cfg", "QuorPath := '\\'\r\nQuorHeader := 'Die Testbox'\r\n" +
+                              test::ModemSettings(port) + extra);
   }
   void Start(const std::string& extra = "") {
     Config(extra);
@@ -59,14 +51,8 @@ class WfcE2e : public ::testing::Test {
   }
   // Rings until the box answers (it may still be starting or hanging up the last call).
   bool Ring(const std::string& expect = kFrage) {
-    for (int mal = 0; mal < 5; ++mal) {
-      line = std::make_unique<test::Caller>();
-      if (!line->Connect(port, 10)) return false;
-      if (C().WaitFor(expect, 30)) return true;
-      if (!C().closed) return false;
-      std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    }
-    return false;
+    line = test::Ring(port, expect, 60);
+    return line != nullptr;
   }
   std::string Log() const { return box.Read("QCall.Log"); }
   bool WaitFile(const std::string& rel, const std::string& text, double seconds = 20) {
