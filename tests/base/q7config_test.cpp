@@ -11,6 +11,7 @@
 #include "base/q7glob.h"
 #include "platform/clock.h"
 #include "platform/dospath.h"
+#include "support/configbox.h"
 #include "support/harness.h"
 
 namespace quor {
@@ -26,15 +27,7 @@ class ConfigTest : public ::testing::Test {
   std::string screen;
 
   void SetUp() override {
-    platform::ResetPaths();
-    platform::SetBoxFolder(box.dir);
-    fs::create_directories(box.dir + "prog");
-    std::string prog = box.dir + "prog/quor";
-    const char* argv[] = {prog.c_str()};
-    SetCommandLine(1, argv);
-    TxOpenMemory(ConfigScreen, &screen);
-    ConfigModul.clear();
-    ConfigStrict(true);
+    test::ConfigInBox(box, screen);
     platform::SetFakeClock(2026, 3, 2, 10, 0, 0);  // CloseConfig's verbose pause
   }
   void TearDown() override {

@@ -16,6 +16,7 @@
 #include "platform/fossil.h"
 #include "platform/isdnreject.h"
 #include "platform/waiter.h"
+#include "support/configbox.h"
 #include "support/harness.h"
 
 namespace quor {
@@ -31,15 +32,7 @@ class ModCfg : public ::testing::Test {
   pf::RejectFake reject;
 
   void SetUp() override {
-    pf::ResetPaths();
-    pf::SetBoxFolder(box.dir);
-    fs::create_directories(box.dir + "prog");
-    std::string prog = box.dir + "prog/quor";
-    const char* argv[] = {prog.c_str()};
-    SetCommandLine(1, argv);
-    TxOpenMemory(ConfigScreen, &screen);
-    ConfigModul.clear();
-    ConfigStrict(true);
+    test::ConfigInBox(box, screen);
     pf::SetFakeClock(2026, 12, 26, 10, 0, 0);
     pf::UseRejectFake(&reject);
   }

@@ -24,6 +24,7 @@
 #include "platform/dospath.h"
 #include "platform/fossil.h"
 #include "platform/waiter.h"
+#include "support/configbox.h"
 
 namespace quor::test {
 
@@ -152,10 +153,7 @@ void LineLayerTest::TimeHook(void* self) {
 void LineLayerTest::StartLine(const std::string& config, int year, int month, int day) {
   pf::ResetPaths();
   pf::SetBoxFolder(box.dir);
-  std::filesystem::create_directories(box.dir + "prog");
-  std::string prog = box.dir + "prog/quor";
-  const char* argv[] = {prog.c_str()};
-  SetCommandLine(1, argv);
+  ProgramInBox(box);
   pf::SetFakeClock(year, month, day, 12, 0, 0);
   pf::SetFakeTimeHook(TimeHook, this);
   pf::ClearWaits();

@@ -1,0 +1,28 @@
+#include "support/configbox.h"
+
+#include <filesystem>
+
+#include "base/q7config.h"
+#include "base/q7glob.h"
+#include "base/textdev.h"
+#include "platform/dospath.h"
+
+namespace quor::test {
+
+void ProgramInBox(const TempBox& box) {
+  std::filesystem::create_directories(box.dir + "prog");
+  std::string prog = box.dir + "prog/quor";
+  const char* argv[] = {prog.c_str()};
+  SetCommandLine(1, argv);
+}
+
+void ConfigInBox(const TempBox& box, std::string& screen) {
+  platform::ResetPaths();
+  platform::SetBoxFolder(box.dir);
+  ProgramInBox(box);
+  TxOpenMemory(ConfigScreen, &screen);
+  ConfigModul.clear();
+  ConfigStrict(true);
+}
+
+}  // namespace quor::test

@@ -1,0 +1,18 @@
+// The program's start in a temporary box folder, for the tests of the configuration readers.
+#pragma once
+
+#include <string>
+
+#include "support/harness.h"
+
+namespace quor::test {
+
+// The program file box/prog/quor (its folder made) as the command line: the program's own files,
+// quor.cfg beside it and the request file quor.Req, belong in box/prog.
+void ProgramInBox(const TempBox& box);
+
+// The box folder the root of every drive, ProgramInBox, the configuration reader's reports in
+// `screen`, no module named yet and every key the reader does not know reported.
+void ConfigInBox(const TempBox& box, std::string& screen);
+
+}  // namespace quor::test
