@@ -577,43 +577,15 @@ bool NeuEinloggen() {
   return true;
 }
 
-void AnrufEnde(const Text& reason, std::uint8_t keepRunning) {
-  if (AnrufEndeProc != nullptr && AnrufEndeProc != AnrufEnde && AnrufEndeProc != DefaultAnrufEnde) {
-    AnrufEndeProc(reason, keepRunning);
-    return;
-  }
-  Log(" " + reason + " ");
-  if (OnLine) {
-    HangUpAll();
-    OnLine = false;
-  }
-  RunNachAnruf();
-  WriteQuorVar();
-  AnrufDauer = ElapsedText();
-  LogLn(" " + AnrufDauer);
-  TxFlush(CallLogText);
-  TxFlush(CallerText);
-  TauschLogin = 0;
-  GastTauschLogin = 0;
-  if (!keepRunning) AnrufFertig();
-}
+void AnrufEnde(const Text& reason, std::uint8_t keepRunning) { AnrufEndeProc(reason, keepRunning); }
 
 void AnrufFertig() {
   if (UserHooks.anrufFertig) UserHooks.anrufFertig();
-  CloseUser();
-  CloseMsgBase();
-  if (ExitEvent >= kEventErster && ExitEvent <= kEventLetzter) EventExit(ExitEvent);
   GotoRestart();
 }
 
 void LogUserName(std::int16_t n) {
-  if (UserHooks.logUserName) {
-    UserHooks.logUserName(n);
-    return;
-  }
-  Text name = n == kGastNr ? Text("Gast") : BenutzerName(n, NamensBreite);
-  Log(PadLeft(name, NamensBreite));
-  TxFlush(CallLogText);
+  if (UserHooks.logUserName) UserHooks.logUserName(n);
 }
 
 void UserUnitInit() {
@@ -649,7 +621,6 @@ void UserUnitInit() {
   MultiTauschAktiv = 0;
   ZurueckPMs = 0;
   LoginZustand = tLoginZustand{};
-  AnrufEndeProc = AnrufEnde;
 }
 
 }  // namespace quor

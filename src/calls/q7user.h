@@ -101,13 +101,14 @@ void AutoLogin(std::int16_t nr);
 bool NeuEinloggen();
 
 // --- The end of a call ---
-// Ends the call through the end-of-call procedure in force (AnrufEndeProc). The one this module
-// installs: the reason and the duration into the call log, hang-up, after-call chain, state
-// file; without keepRunning then AnrufFertig.
+// The module that owns the end of a call installs the procedures behind these (EndeUnitInit,
+// after UserUnitInit).
+// Ends the call through the end-of-call procedure in force (AnrufEndeProc).
 void AnrufEnde(const Text& reason, std::uint8_t keepRunning);
-// Closes the data files of the call, then the pending event exit or the next call.
+// The close-out of a call (UserHooks.anrufFertig): the call's files closed, then the pending
+// event exit or the next call.
 [[noreturn]] void AnrufFertig();
-// The name field of the call's line: the display name of user n right-aligned in NamensBreite.
+// The name field of the call's line (UserHooks.logUserName).
 void LogUserName(std::int16_t n);
 
 // What the login hands to later modules. A null entry does what the box does without them: the
@@ -124,7 +125,8 @@ struct tUserHooks {
   bool (*gastDownload)() = nullptr;           // guests may download from the public area
   void (*xmCrc)(bool crc) = nullptr;          // the XModem CRC mode of the account
   // The call log's name field and the close-out of a call, for the module that owns the end of
-  // a call (it installs its own end-of-call procedure into the line layer as well).
+  // a call (it installs its own end-of-call procedure into the line layer as well). Without
+  // them no name is logged and a call's close-out only restarts.
   void (*logUserName)(std::int16_t n) = nullptr;
   void (*anrufFertig)() = nullptr;            // must not return
 };

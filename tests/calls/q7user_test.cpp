@@ -17,6 +17,7 @@
 #include "base/q7video.h"
 #include "base/textdev.h"
 #include "calls/q7call.h"
+#include "calls/q7ende.h"
 #include "calls/q7main.h"
 #include "calls/q7utilg.h"
 #include "line/q7devio.h"
@@ -107,6 +108,7 @@ class Login : public ::testing::Test {
     notes.clear();
     CallHooks.notify = RecordNotify;
     UserHooks = tUserHooks{};
+    EndeUnitInit();  // the end of a call as the program has it
     ConnectText = "14400";
     TauschLogin = 0;
     ExitEvent = 0;
@@ -151,6 +153,7 @@ class Login : public ::testing::Test {
     CallHooks = tCallHooks{};
     UserHooks = tUserHooks{};
     AnrufEndeProc = DefaultAnrufEnde;
+    ClearExitProcs();
     platform::FossilResetPorts();
     platform::UseRealClock();
     platform::ResetPaths();
