@@ -22,7 +22,6 @@
 namespace quor {
 namespace {
 
-namespace fs = std::filesystem;
 namespace pf = quor::platform;
 
 class ModCfg : public ::testing::Test {
