@@ -61,15 +61,10 @@ int Secs(const std::string& mmss) {  // "MM:SS"
   return std::stoi(mmss.substr(0, 2)) * 60 + std::stoi(mmss.substr(3, 2));
 }
 
-class CallE2e : public ::testing::Test {
+class CallE2e : public test::BoxCallTest {
  protected:
-  test::TempBox box;
-  test::QuorProcess quor;
-  std::unique_ptr<test::Caller> line;
-  int port = 0;
   tBen meier{}, sysop{};
   tAuslastung last{};
-  test::Caller& C() { return *line; }
 
   void SetUp() override {
     ASSERT_GE(sodium_init(), 0);
@@ -103,7 +98,6 @@ class CallE2e : public ::testing::Test {
     ASSERT_TRUE(quor.Start(box.dir, {},
                            {{"QUOR_FAKE_TIME", zeit}, {"QUOR_TIME_SPEED", "20"}}));
   }
-  std::string Log() const { return box.Read("QCall.Log"); }
   std::string Seen() { return Cp437ToUtf8(C().received); }
 
   // Rings and logs Jürgen Meier in, up to his main menu.

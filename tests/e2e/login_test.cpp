@@ -43,14 +43,8 @@ const std::string& kFrage = test::kErsteFrage;
 const std::string kName = "Ihr Name      : ";
 const std::string kPassword = "Ihr Password  : ";
 
-class LoginE2e : public ::testing::Test {
+class LoginE2e : public test::BoxCallTest {
  protected:
-  test::TempBox box;
-  test::QuorProcess quor;
-  std::unique_ptr<test::Caller> line;
-  int port = 0;
-  test::Caller& C() { return *line; }
-
   void SetUp() override {
     ASSERT_GE(sodium_init(), 0);
     port = test::FreeTcpPort();
@@ -77,7 +71,6 @@ class LoginE2e : public ::testing::Test {
     C().Send(keys);
     return C().WaitFor(expect, 20, from);
   }
-  std::string Log() const { return box.Read("QCall.Log"); }
   bool LogHas(const std::string& text, double seconds = 10) {
     for (int i = 0; i < seconds * 10; ++i) {
       if (Log().find(text) != std::string::npos) return true;

@@ -26,14 +26,8 @@ using test::Seconds;
 
 const std::string& kFrage = test::kErsteFrage;
 
-class WfcE2e : public ::testing::Test {
+class WfcE2e : public test::BoxCallTest {
  protected:
-  test::TempBox box;
-  test::QuorProcess quor;
-  std::unique_ptr<test::Caller> line;
-  int port = 0;
-  test::Caller& C() { return *line; }
-
   void SetUp() override {
     port = test::FreeTcpPort();
     ASSERT_TRUE(box.WriteBasics());
@@ -54,7 +48,6 @@ class WfcE2e : public ::testing::Test {
     line = test::Ring(port, expect, 60);
     return line != nullptr;
   }
-  std::string Log() const { return box.Read("QCall.Log"); }
   bool WaitFile(const std::string& rel, const std::string& text, double seconds = 20) {
     for (double end = Seconds() + seconds; Seconds() < end;) {
       if (box.Read(rel).find(text) != std::string::npos) return true;

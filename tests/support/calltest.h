@@ -1,6 +1,9 @@
 // Pieces of the whole-program call tests: user records for the box's user file, the settings that
-// put the modem on a virtual modem, and ringing until the box answers, with a deadline.
+// put the modem on a virtual modem, ringing until the box answers, with a deadline, and the
+// members every such test has.
 #pragma once
+
+#include <gtest/gtest.h>
 
 #include <cstdint>
 #include <memory>
@@ -35,5 +38,17 @@ inline const std::string kErsteFrage = "Sind Sie eingetragener Benutzer? (J/N) "
 // or before it listens, is dropped: ring again). Null when it never does.
 std::unique_ptr<Caller> Ring(int port, const std::string& expect = kErsteFrage,
                              double seconds = 30);
+
+// The real program in a box folder of its own, its virtual modem at `port` (the test picks it),
+// and the caller on the line.
+class BoxCallTest : public ::testing::Test {
+ protected:
+  TempBox box;
+  QuorProcess quor;
+  std::unique_ptr<Caller> line;
+  int port = 0;
+  Caller& C() { return *line; }
+  std::string Log() const { return box.Read("QCall.Log"); }
+};
 
 }  // namespace quor::test
