@@ -13,6 +13,7 @@
 #include "platform/clock.h"
 #include "platform/dospath.h"
 #include "store/qndef.h"
+#include "support/configbox.h"
 #include "support/harness.h"
 
 namespace quor {
@@ -25,14 +26,12 @@ struct Hour {
 class LoginTimes : public ::testing::Test {
  protected:
   test::TempBox box;
-  std::string screen, log, prog;
+  std::string screen, log;
 
   void SetUp() override {
     platform::ResetPaths();
     platform::SetBoxFolder(box.dir);
-    prog = box.dir + "quor";
-    const char* argv[] = {prog.c_str()};
-    SetCommandLine(1, argv);
+    test::ProgramInBox(box, "quor");
     TxOpenMemory(ConfigScreen, &screen);
     TxOpenMemory(CallLogText, &log);
     ConfigStrict(true);

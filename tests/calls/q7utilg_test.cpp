@@ -13,6 +13,7 @@
 #include "platform/dospath.h"
 #include "store/q7usrdat.h"
 #include "store/qndef.h"
+#include "support/configbox.h"
 #include "support/harness.h"
 
 namespace quor {
@@ -294,13 +295,11 @@ TEST_F(UserNames, DisplayNameOfEveryKindOfNumber) {
 class UtilgKeys : public ::testing::Test {
  protected:
   test::TempBox box;
-  std::string screen, prog;
+  std::string screen;
   void SetUp() override {
     platform::ResetPaths();
     platform::SetBoxFolder(box.dir);
-    prog = box.dir + "quor";
-    const char* argv[] = {prog.c_str()};
-    SetCommandLine(1, argv);
+    test::ProgramInBox(box, "quor");
     TxOpenMemory(ConfigScreen, &screen);
     ConfigStrict(true);
   }

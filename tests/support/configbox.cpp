@@ -9,9 +9,9 @@
 
 namespace quor::test {
 
-void ProgramInBox(const TempBox& box) {
-  std::filesystem::create_directories(box.dir + "prog");
-  std::string prog = box.dir + "prog/quor";
+void ProgramInBox(const TempBox& box, const std::string& rel) {
+  std::string prog = box.dir + rel;
+  std::filesystem::create_directories(std::filesystem::path(prog).parent_path());
   const char* argv[] = {prog.c_str()};
   SetCommandLine(1, argv);
 }
