@@ -242,14 +242,12 @@ void NameFragen(bool exchange) {
   EventExit(code);
 }
 
-void Uebernehmen(bool reLogin) {
-  tBen& k = Z().konto;
-  AktUserName = LeftStr(NameCase(k.Vorname.str() + " " + k.Nachname.str()), static_cast<int>(kAktNameMax));
-  if (UserHooks.begruessung) UserHooks.begruessung(k, reLogin);
-  else StandardBegruessung(k, reLogin);
+// What is new to the caller counts from his last call; the account then holds the call's first
+// login (stamped now on the first) as its last call.
+void AnrufStempeln(tBen& k, bool ersterLogin) {
   NeuSeitTag = static_cast<std::int16_t>(k.LetzterAnruf.get());
   NeuSeitZeit = static_cast<std::int16_t>(k.LetzteMinute.get());
-  if (!reLogin) {
+  if (ersterLogin) {
     ErstLogin.Tag = Today();
     ErstLogin.Minute = MinutesNow();
     ErstLogin.Sekunde = static_cast<std::uint8_t>(SecondNow());
@@ -257,6 +255,14 @@ void Uebernehmen(bool reLogin) {
   k.LetzterAnruf = ErstLogin.Tag;
   k.LetzteMinute = ErstLogin.Minute;
   k.LetzteSekunde = ErstLogin.Sekunde;
+}
+
+void Uebernehmen(bool reLogin) {
+  tBen& k = Z().konto;
+  AktUserName = LeftStr(NameCase(k.Vorname.str() + " " + k.Nachname.str()), static_cast<int>(kAktNameMax));
+  if (UserHooks.begruessung) UserHooks.begruessung(k, reLogin);
+  else StandardBegruessung(k, reLogin);
+  AnrufStempeln(k, !reLogin);
   k.Baud = OnLine ? CurrentBaud : 0;
   k.SpeedAlt = 0;
   IstSysop = k.Status == 'S';
@@ -528,14 +534,7 @@ void AutoLogin(std::int16_t nr) {
   Anrede = AnredeVon(k.Geschlecht, "Prog");
   UmlautSatz = k.UmlautSatz & 7;
   k.Anrufe = static_cast<std::uint16_t>(k.Anrufe.get() + 1);
-  NeuSeitTag = static_cast<std::int16_t>(k.LetzterAnruf.get());
-  NeuSeitZeit = static_cast<std::int16_t>(k.LetzteMinute.get());
-  ErstLogin.Tag = Today();
-  ErstLogin.Minute = MinutesNow();
-  ErstLogin.Sekunde = static_cast<std::uint8_t>(SecondNow());
-  k.LetzterAnruf = ErstLogin.Tag;
-  k.LetzteMinute = ErstLogin.Minute;
-  k.LetzteSekunde = ErstLogin.Sekunde;
+  AnrufStempeln(k, true);
   k.Baud = 0;
   k.SpeedAlt = 0;
   IstSysop = k.Status == 'S';
