@@ -38,8 +38,8 @@ void DiskStart() {
   quor::DiskInit();
   quor::InitUsrDat();
 }
-// The login's slot also starts the greeting with the time limit and the end of call, whose
-// end-of-call procedure replaces the login's own.
+// The login's slot also starts the greeting with the time limit and the end of call, which
+// installs the end-of-call procedure.
 void UserStart() {
   quor::UserUnitInit();
   quor::GrussUnitInit();

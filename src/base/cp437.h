@@ -111,6 +111,8 @@ consteval unsigned char Cp(char32_t c) {
 // Conversions at run time, for the console, the tests and the tools. Code points without a CP437
 // form become '?'.
 std::string Cp437ToUtf8(std::string_view cp);
+// Appends the UTF-8 form of one code point of the table (all lie below U+10000).
+void AppendUtf8(std::string& out, char32_t c);
 Text Utf8ToCp437(std::string_view utf8);
 
 // Control codes that the system names.

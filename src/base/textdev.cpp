@@ -27,17 +27,7 @@ std::string ScreenUtf8(std::string_view bytes) {
                            b == ctl::TAB)) {
       out += static_cast<char>(b);
     } else {
-      char32_t u = kCp437ToUnicode[b];
-      if (u < 0x80) {
-        out += static_cast<char>(u);
-      } else if (u < 0x800) {
-        out += static_cast<char>(0xC0 | (u >> 6));
-        out += static_cast<char>(0x80 | (u & 0x3F));
-      } else {
-        out += static_cast<char>(0xE0 | (u >> 12));
-        out += static_cast<char>(0x80 | ((u >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (u & 0x3F));
-      }
+      AppendUtf8(out, kCp437ToUnicode[b]);
     }
   }
   return out;

@@ -106,17 +106,7 @@ void AppendUtf8(std::string& out, std::uint8_t ch) {
     out += ' ';
     return;
   }
-  char32_t u = kCp437ToUnicode[ch];
-  if (u < 0x80) {
-    out += static_cast<char>(u);
-  } else if (u < 0x800) {
-    out += static_cast<char>(0xC0 | (u >> 6));
-    out += static_cast<char>(0x80 | (u & 0x3F));
-  } else {
-    out += static_cast<char>(0xE0 | (u >> 12));
-    out += static_cast<char>(0x80 | ((u >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (u & 0x3F));
-  }
+  quor::AppendUtf8(out, kCp437ToUnicode[ch]);
 }
 
 // The codes the line layer takes as the sysop's requests (local login, break-in, legal exit,
