@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <string>
 
-#include "base/cp437.h"
+#include "platform/cp437.h"
 #include "base/recfile.h"
 
 namespace quor {

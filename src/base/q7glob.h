@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "base/cp437.h"
+#include "platform/cp437.h"
 #include "base/recfile.h"
 #include "base/records.h"
 #include "base/textdev.h"

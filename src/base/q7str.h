@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <functional>
 
-#include "base/cp437.h"
+#include "platform/cp437.h"
 
 namespace quor {
 

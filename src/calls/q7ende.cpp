@@ -17,6 +17,7 @@
 #include "calls/q7user.h"
 #include "calls/q7utilg.h"
 #include "line/q7devio.h"
+#include "line/q7menu.h"
 #include "line/q7modcfg.h"
 #include "line/q7modem.h"
 #include "line/q7raw.h"

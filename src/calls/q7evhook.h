@@ -2,7 +2,7 @@
 // start: until they are there, each does nothing.
 #pragma once
 
-#include "base/cp437.h"
+#include "platform/cp437.h"
 
 namespace quor {
 

@@ -12,7 +12,7 @@
 #include "base/q7video.h"
 #include "calls/q7ende.h"
 #include "calls/q7event.h"
-#include "calls/q7hilftxt.h"
+#include "line/q7hilftxt.h"
 #include "calls/q7logzeit.h"
 #include "calls/q7main.h"
 #include "calls/q7user.h"

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "base/cp437.h"
+#include "platform/cp437.h"
 #include "store/q7usrdat.h"
 
 namespace quor {

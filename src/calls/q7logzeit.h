@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "base/cp437.h"
+#include "platform/cp437.h"
 #include "base/textdev.h"
 #include "calls/q7utilg.h"
 

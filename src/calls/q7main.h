@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "base/cp437.h"
+#include "platform/cp437.h"
 #include "base/q7glob.h"
 
 namespace quor {
@@ -22,11 +22,7 @@ extern std::uint16_t ReloginZahl;
 extern std::uint8_t ReloginFlag;  // the next login is a re-login
 extern std::int16_t ExitEvent;    // pending exit code 50..79
 extern std::uint8_t TauschLogin;  // the caller logged in as an exchange partner
-extern Text KeyTrail;             // the caller's keys, for the crash report
-extern std::uint8_t HiddenInput;
 extern std::int16_t SpruchZaehler;     // sayings shown in this call
-extern std::uint8_t RestzeitZeigen;    // copy of the user's show-remaining-time flag
-extern Text AnrufDauer;                // elapsed call time, MM:SS
 
 // Kept for the whole run.
 extern Text VersionText;        // "7.96/dpmi/xv, " + date and time of the program file

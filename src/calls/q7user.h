@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "base/cp437.h"
+#include "platform/cp437.h"
 #include "line/q7term.h"
 #include "store/q7usrdat.h"
 

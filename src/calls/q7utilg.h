@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "base/cp437.h"
+#include "platform/cp437.h"
 #include "store/q7usrdat.h"
 
 namespace quor {

@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-#include "base/cp437.h"
+#include "platform/cp437.h"
 #include "base/textdev.h"
 
 namespace quor {

@@ -4,7 +4,7 @@
 // following lines from an uploaded text file instead of the keyboard.
 #pragma once
 
-#include "base/cp437.h"
+#include "platform/cp437.h"
 
 namespace quor {
 

@@ -6,7 +6,7 @@
 #include <array>
 #include <cstdint>
 
-#include "base/cp437.h"
+#include "platform/cp437.h"
 
 namespace quor {
 

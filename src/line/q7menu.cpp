@@ -14,6 +14,8 @@
 
 namespace quor {
 
+Text AnrufDauer;
+std::uint8_t RestzeitZeigen = 0;
 std::uint8_t MenuTop = 1;
 tAbschiedProc MenuAbschiedHook = [](bool) {};
 

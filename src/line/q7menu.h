@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "base/cp437.h"
+#include "platform/cp437.h"
 
 namespace quor {
 
@@ -18,10 +18,10 @@ inline constexpr std::size_t kMenuSlotMax = 45;
 using tMenu = std::vector<Text>;
 
 // The elapsed call time as minutes (two digits or more), ":" and two-digit seconds, refreshed at
-// every menu pass. Defined with the per-call state of the call loop.
+// every menu pass.
 extern Text AnrufDauer;
 // The caller shows the remaining time instead of the elapsed time (set at login from the user
-// record). Defined with the per-call state of the call loop.
+// record).
 extern std::uint8_t RestzeitZeigen;
 // Row of the full item list, computed once per menu.
 extern std::uint8_t MenuTop;

@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "base/cp437.h"
+#include "platform/cp437.h"
 #include "base/textdev.h"
 #include "line/q7modcfg.h"
 

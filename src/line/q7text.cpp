@@ -8,7 +8,7 @@
 #include "base/q7time.h"
 #include "base/recfile.h"
 #include "base/textdev.h"
-#include "calls/q7hilftxt.h"
+#include "line/q7hilftxt.h"
 #include "line/q7devio.h"
 #include "line/q7edit.h"
 #include "line/q7raw.h"
@@ -16,6 +16,8 @@
 
 namespace quor {
 
+Text KeyTrail;
+std::uint8_t HiddenInput = 0;
 std::uint8_t MenueHilfe = 1;
 bool FieldInputMode = false;
 std::uint8_t FieldCol = 0, FieldRow = 0;
@@ -443,9 +445,6 @@ void TextUnitInit() {
   SysopRief = 0;
   HiddenInput = 0;
   EditLineReset();
-  HilfeHooks.fieldInputMode = [] { return FieldInputMode; };
-  HilfeHooks.fieldCursorCode = [] { return CursorPosCode(FieldCol, FieldRow); };
-  HilfeHooks.showTextFile = [](const Text& path) { return ShowTextFile(path); };
 }
 
 }  // namespace quor

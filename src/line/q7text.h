@@ -9,17 +9,16 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "base/cp437.h"
+#include "platform/cp437.h"
 
 namespace quor {
 
 // The caller's recent answers (J/N, choice and menu keys) for the crash report: "<nix>" at the
-// start of a call, at most 255 characters. Defined with the per-call state of the call loop.
+// start of a call, at most 255 characters.
 extern Text KeyTrail;
 void AppendKeyTrail(const Text& s);
 
 // While set, the line editor echoes every character as "X" and keeps nothing of the line.
-// Defined with the per-call state of the call loop.
 extern std::uint8_t HiddenInput;
 
 // The caller's menu help level (from the user record at login): 0 short, 1 long, 2 none.

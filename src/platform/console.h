@@ -12,7 +12,7 @@
 #include <string>
 #include <string_view>
 
-#include "base/cp437.h"
+#include "platform/cp437.h"
 
 namespace quor::platform {
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "base/cp437.h"
+#include "platform/cp437.h"
 
 namespace quor::platform {
 

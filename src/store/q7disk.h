@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "base/cp437.h"
+#include "platform/cp437.h"
 #include "base/recfile.h"
 #include "base/records.h"
 

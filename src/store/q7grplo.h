@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "base/cp437.h"
+#include "platform/cp437.h"
 #include "base/recfile.h"
 #include "base/records.h"
 #include "store/q7usrdat.h"

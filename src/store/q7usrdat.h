@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "base/cp437.h"
+#include "platform/cp437.h"
 #include "base/records.h"
 
 namespace quor {

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "base/cp437.h"
+#include "platform/cp437.h"
 #include "base/records.h"
 
 namespace quor {

@@ -20,7 +20,7 @@
 #include <string>
 #include <vector>
 
-#include "base/cp437.h"
+#include "platform/cp437.h"
 #include "base/q7str.h"
 #include "base/records.h"
 #include "store/qndef.h"

@@ -22,6 +22,7 @@
 #include "calls/q7utilg.h"
 #include "line/q7devio.h"
 #include "line/q7fossil.h"
+#include "line/q7menu.h"
 #include "line/q7modcfg.h"
 #include "line/q7modem.h"
 #include "line/q7raw.h"

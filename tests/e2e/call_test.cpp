@@ -14,7 +14,7 @@
 #include <string>
 #include <thread>
 
-#include "base/cp437.h"
+#include "platform/cp437.h"
 #include "base/q7glob.h"
 #include "base/q7time.h"
 #include "calls/q7ende.h"

@@ -10,7 +10,7 @@
 #include <string>
 #include <thread>
 
-#include "base/cp437.h"
+#include "platform/cp437.h"
 #include "support/harness.h"
 
 namespace quor {

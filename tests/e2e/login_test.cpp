@@ -11,7 +11,7 @@
 #include <thread>
 #include <chrono>
 
-#include "base/cp437.h"
+#include "platform/cp437.h"
 #include "store/q7usrdat.h"
 #include "support/calltest.h"
 #include "support/harness.h"

@@ -12,7 +12,7 @@
 #include <string>
 #include <thread>
 
-#include "base/cp437.h"
+#include "platform/cp437.h"
 #include "support/calltest.h"
 #include "support/harness.h"
 #include "support/linefixture.h"

@@ -9,7 +9,7 @@
 #include <memory>
 #include <string>
 
-#include "base/cp437.h"
+#include "platform/cp437.h"
 #include "store/q7usrdat.h"
 #include "support/harness.h"
 

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "base/cp437.h"
+#include "platform/cp437.h"
 #include "platform/fakeport.h"
 #include "support/harness.h"
 

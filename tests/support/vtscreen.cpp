@@ -2,7 +2,7 @@
 
 #include <vterm.h>
 
-#include "base/cp437.h"
+#include "platform/cp437.h"
 
 namespace quor::test {
 

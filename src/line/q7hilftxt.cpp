@@ -1,12 +1,13 @@
-#include "calls/q7hilftxt.h"
+#include "line/q7hilftxt.h"
 
 #include <initializer_list>
 
+#include "base/q7fileio.h"
 #include "base/q7glob.h"
+#include "line/q7term.h"
+#include "line/q7text.h"
 
 namespace quor {
-
-tHilfeHooks HilfeHooks;
 
 namespace {
 
@@ -32,8 +33,8 @@ void WildcardLines() {
 }
 
 void PasswordFeld(const Text& first) {
-  if (HilfeHooks.fieldInputMode()) {
-    TxWrite(CallerText, HilfeHooks.fieldCursorCode() + kClearEos);
+  if (FieldInputMode) {
+    TxWrite(CallerText, CursorPosCode(FieldCol, FieldRow) + kClearEos);
     Lines({first, "Sicherheit erscheinen nur "_cp + DQ + "X" + DQ + " auf Ihrem Bildschirm."_cp});
     return;
   }
@@ -66,7 +67,9 @@ void HilfeAltesPassword() {
 void HilfeNeuesPassword() { PasswordFeld("Geben Sie hier bitte Ihr neues Password ein. Zur"_cp); }
 
 void GastInfo(bool downloadErlaubt) {
-  if (HilfeHooks.showTextFile(InfoPath + "GASTINFO.INF")) return;
+  // The guest information is optional: without the file the built-in text serves, unlogged.
+  const Text info = InfoPath + "GASTINFO.INF";
+  if (FileExists(info) && ShowTextFile(info)) return;
   if (downloadErlaubt) {
     Lines({"Als Gast können Sie in QUOR alles das, was ein normaler eingetragener Be-"_cp,
            "nutzer auch kann (außer Kleinigkeiten wie Password ändern etc., aber wie"_cp,
@@ -184,7 +187,7 @@ void HilfeZahlen(char typ) {
 }
 
 void HilfeDatum() {
-  if (!HilfeHooks.fieldInputMode()) TxWriteLn(CallerText);
+  if (!FieldInputMode) TxWriteLn(CallerText);
   Lines({"Legale Datums-Eingaben: "_cp + DQ + "0" + DQ + " = heute, " + DQ + "-1" + DQ +
              " = gestern usw.",
          DQ + "So" + DQ + " = letzten Sonntag usw., " + DQ + "13" + DQ +

@@ -2,7 +2,7 @@
 // contribution. Each writes to the caller's device and keeps no state.
 #pragma once
 
-#include "base/cp437.h"
+#include "platform/cp437.h"
 
 namespace quor {
 
@@ -29,15 +29,5 @@ void HilfeKriterien();
 void HilfeFileAuswahl();
 void HilfeProgrammnamen();
 void HilfeTaggen();
-
-// What the field-mode forms and the guest information need of the input layer, installed by it:
-// whether input runs in field mode, the cursor code to the field, and showing a text file.
-struct tHilfeHooks {
-  bool (*fieldInputMode)() = [] { return false; };
-  Text (*fieldCursorCode)() = [] { return Text(); };
-  // Shows the file when it exists; false when there is none.
-  bool (*showTextFile)(const Text& path) = [](const Text&) { return false; };
-};
-extern tHilfeHooks HilfeHooks;
 
 }  // namespace quor

@@ -1,19 +1,28 @@
-#include "calls/q7hilftxt.h"
+#include "line/q7hilftxt.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include "base/q7glob.h"
+#include "line/q7term.h"
+#include "line/q7text.h"
+#include "support/linefixture.h"
 
 namespace quor {
 namespace {
 
 // Captures what the help texts write to the caller.
 struct HelpCapture : ::testing::Test {
-  std::string out;
-  void SetUp() override { TxOpenMemory(CallerText, &out); }
+  std::string out, log;
+  void SetUp() override {
+    TxOpenMemory(CallerText, &out);
+    TxOpenMemory(CallLogText, &log);
+  }
   void TearDown() override {
     TxClose(CallerText);
-    HilfeHooks = tHilfeHooks{};
+    TxClose(CallLogText);
+    FieldInputMode = false;
   }
 };
 
@@ -47,21 +56,38 @@ TEST_F(HelpCapture, NumberHelpByType) {
 }
 
 TEST_F(HelpCapture, PasswordHelpInFieldModeSitsAtTheFieldWithoutClosingLine) {
-  HilfeHooks.fieldInputMode = [] { return true; };
-  HilfeHooks.fieldCursorCode = [] { return Text("\x1B[5;10H"); };
+  FieldInputMode = true;
+  FieldCol = 10;
+  FieldRow = 5;
   HilfeAltesPassword();
-  EXPECT_EQ(out.rfind("\x1B[5;10H\x10", 0), 0u);
+  EXPECT_EQ(out.rfind(CursorPosCode(10, 5) + "\x10", 0), 0u);
   EXPECT_EQ(out.substr(out.size() - 4), "m.\r\n");
   EXPECT_EQ(out.find("\r\n\r\n"), std::string::npos);
 }
 
-TEST_F(HelpCapture, GuestInfoFileReplacesTheBuiltInText) {
-  HilfeHooks.showTextFile = [](const Text&) { return true; };
-  GastInfo(false);
-  EXPECT_TRUE(out.empty());
-  HilfeHooks.showTextFile = [](const Text&) { return false; };
+// The guest information file is optional: without it the built-in text serves and the call log
+// stays silent.
+struct GuestInfo : test::CallerLineTest {};
+
+TEST_F(GuestInfo, TheFileReplacesTheBuiltInTextAndIsNotMissedWhenAbsent) {
+  std::string out, log;
+  TxOpenMemory(CallerText, &out);
+  TxOpenMemory(CallLogText, &log);
+  const Text oldInfo = InfoPath;
+  InfoPath = "C:\\";
   GastInfo(false);
   EXPECT_EQ(out.rfind("Als Gast k\x94nnen Sie in QUOR nur einen Teil", 0), 0u);
+  EXPECT_EQ(log, "");
+  out.clear();
+  {
+    std::FILE* f = std::fopen((box + "/GASTINFO.INF").c_str(), "wb");
+    std::fputs("Eigene Gastinfo\r\n", f);
+    std::fclose(f);
+  }
+  GastInfo(false);
+  EXPECT_NE(Sent().find("Eigene Gastinfo"), std::string::npos);
+  EXPECT_EQ(out, "");
+  InfoPath = oldInfo;
 }
 
 TEST_F(HelpCapture, GroupHelpShowsTheStarMinusLineOnlyWhenAllowed) {

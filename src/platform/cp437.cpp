@@ -1,4 +1,4 @@
-#include "base/cp437.h"
+#include "platform/cp437.h"
 
 namespace quor {
 
