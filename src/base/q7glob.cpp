@@ -1,7 +1,6 @@
 #include "base/q7glob.h"
 
 #include <cstring>
-#include <filesystem>
 #include <new>
 
 #include "base/q7config.h"
@@ -9,6 +8,7 @@
 #include "base/q7fileio.h"
 #include "platform/clock.h"
 #include "platform/dospath.h"
+#include "platform/progfile.h"
 
 namespace quor {
 
@@ -57,17 +57,7 @@ void SetCommandLine(int argc, const char* const* argv) {
   auto& a = Args();
   a.clear();
   for (int i = 0; i < argc; ++i) a.push_back(argv[i] ? Text(argv[i]) : Text());
-  if (!a.empty()) {
-    std::error_code ec;
-    std::filesystem::path p(a[0]);
-    if (a[0].find('/') == Text::npos) {
-      auto self = std::filesystem::read_symlink("/proc/self/exe", ec);
-      if (!ec) a[0] = self.string();
-    } else if (p.is_relative()) {
-      auto abs = std::filesystem::absolute(p, ec);
-      if (!ec) a[0] = abs.lexically_normal().string();
-    }
-  }
+  if (!a.empty()) a[0] = platform::AbsoluteProgramPath(a[0]);
 }
 
 int ParamCount() { return Args().empty() ? 0 : static_cast<int>(Args().size()) - 1; }

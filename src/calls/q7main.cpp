@@ -1,10 +1,7 @@
 #include "calls/q7main.h"
 
-#include <chrono>
 #include <cstdio>
 #include <cstring>
-#include <ctime>
-#include <filesystem>
 
 #include "base/q7config.h"
 #include "base/q7fatal.h"
@@ -23,7 +20,9 @@
 #include "line/q7raw.h"
 #include "line/q7term.h"
 #include "line/q7text.h"
+#include "platform/clock.h"
 #include "platform/dospath.h"
+#include "platform/progfile.h"
 #include "platform/waiter.h"
 #include "store/q7disk.h"
 #include "store/q7msgidx.h"
@@ -57,17 +56,11 @@ tBen& User() { return *AktUser; }
 
 // The date and time of the program file's last change, "DD.MM.YY HH:MM".
 Text ProgrammDatum() {
-  std::error_code ec;
-  auto ft = std::filesystem::last_write_time(std::filesystem::path(ParamStr(0)), ec);
-  std::time_t t = ec ? std::time(nullptr)
-                     : std::chrono::system_clock::to_time_t(
-                           std::chrono::time_point_cast<std::chrono::system_clock::duration>(
-                               std::chrono::file_clock::to_sys(ft)));
-  std::tm tm{};
-  localtime_r(&t, &tm);
+  platform::LocalTime tm{};
+  if (!platform::HostFileTime(ParamStr(0), tm)) tm = platform::LocalNow();
   char buf[32];
-  std::snprintf(buf, sizeof buf, "%02d.%02d.%02d %02d:%02d", tm.tm_mday, tm.tm_mon + 1,
-                tm.tm_year % 100, tm.tm_hour, tm.tm_min);
+  std::snprintf(buf, sizeof buf, "%02d.%02d.%02d %02d:%02d", tm.day, tm.month, tm.year % 100,
+                tm.hour, tm.minute);
   return buf;
 }
 
