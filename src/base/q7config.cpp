@@ -13,6 +13,7 @@
 #include "platform/clock.h"
 #include "platform/dosfile.h"
 #include "platform/dospath.h"
+#include "platform/hostfile.h"
 #include "platform/waiter.h"
 
 namespace quor {
@@ -371,9 +372,9 @@ Text FullName(const Text& name) {
 bool ReadConfigFile(const Text& name, bool reportOpenError) {
   ReaderState& st = St();
   std::string host = HostOf(name);
-  std::FILE* f = host.empty() ? nullptr : std::fopen(host.c_str(), "rbe");
+  int e = ENOENT;
+  platform::HostStream* f = host.empty() ? nullptr : platform::HostOpen(host, "rb", e);
   if (f == nullptr) {
-    int e = errno;
     if (reportOpenError && !host.empty() && e != ENOENT && e != ENOTDIR) {
       st.fileName = name;
       Error(21, Num(e == EACCES || e == EPERM ? 5 : e));
@@ -390,21 +391,21 @@ bool ReadConfigFile(const Text& name, bool reportOpenError) {
     cur.clear();
   };
   int c;
-  while (!atEnd && (c = std::fgetc(f)) != EOF) {
+  while (!atEnd && (c = platform::HostGetc(f)) >= 0) {
     if (c == ctl::EofChar) {
       atEnd = true;
     } else if (c == '\n') {
       flush();
     } else if (c == '\r') {
-      int n = std::fgetc(f);
-      if (n != '\n' && n != EOF) std::ungetc(n, f);
+      int n = platform::HostGetc(f);
+      if (n != '\n') platform::HostUngetc(f, n);
       flush();
     } else {
       cur.push_back(static_cast<char>(c));
     }
   }
   if (!cur.empty()) flush();
-  std::fclose(f);
+  platform::HostClose(f);
   st.linesBefore += st.lineNo;
   st.firstFile = false;
   return true;

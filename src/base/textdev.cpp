@@ -6,6 +6,7 @@
 #include "base/q7fatal.h"
 #include "platform/console.h"
 #include "platform/dospath.h"
+#include "platform/hostfile.h"
 
 namespace quor {
 
@@ -52,24 +53,26 @@ bool ScreenFlush(TextDev&) {
   return std::fflush(stdout) == 0;
 }
 
-std::FILE* Fp(TextDev& d) { return static_cast<std::FILE*>(d.file); }
+platform::HostStream* Fp(TextDev& d) { return static_cast<platform::HostStream*>(d.file); }
 
 bool FileWrite(TextDev& d, std::string_view bytes) {
   if (!d.file) return false;
-  if (std::fwrite(bytes.data(), 1, bytes.size(), Fp(d)) == bytes.size()) return true;
-  d.ioError = errno ? errno : 5;
+  int err = 0;
+  if (platform::HostWrite(Fp(d), bytes.data(), bytes.size(), err)) return true;
+  d.ioError = err;
   return false;
 }
 bool FileLineEnd(TextDev& d) { return FileWrite(d, kCrLf); }
 bool FileFlush(TextDev& d) {
   if (!d.file) return false;
-  if (std::fflush(Fp(d)) == 0) return true;
-  d.ioError = errno ? errno : 5;
+  int err = 0;
+  if (platform::HostFlush(Fp(d), err)) return true;
+  d.ioError = err;
   return false;
 }
 bool FileClose(TextDev& d) {
   if (!d.file) return true;
-  bool ok = std::fclose(Fp(d)) == 0;
+  bool ok = platform::HostClose(Fp(d));
   d.file = nullptr;
   return ok;
 }
@@ -81,23 +84,24 @@ bool FileReadLn(TextDev& d, Text& line, bool& eof) {
     eof = true;
     return true;
   }
-  int c = std::fgetc(Fp(d));
-  if (c == EOF || c == ctl::EofChar) {
-    if (c == ctl::EofChar) std::ungetc(c, Fp(d));  // the end stays the end
+  platform::HostStream* f = Fp(d);
+  int c = platform::HostGetc(f);
+  if (c < 0 || c == ctl::EofChar) {
+    platform::HostUngetc(f, c);  // the end stays the end
     eof = true;
-    return !std::ferror(Fp(d));
+    return !platform::HostError(f);
   }
-  while (c != EOF && c != ctl::EofChar && c != '\r' && c != '\n') {
+  while (c >= 0 && c != ctl::EofChar && c != '\r' && c != '\n') {
     line.push_back(static_cast<char>(c));
-    c = std::fgetc(Fp(d));
+    c = platform::HostGetc(f);
   }
   if (c == '\r') {
-    int n = std::fgetc(Fp(d));
-    if (n != '\n' && n != EOF) std::ungetc(n, Fp(d));
+    int n = platform::HostGetc(f);
+    if (n != '\n') platform::HostUngetc(f, n);
   } else if (c == ctl::EofChar) {
-    std::ungetc(c, Fp(d));
+    platform::HostUngetc(f, c);
   }
-  return !std::ferror(Fp(d));
+  return !platform::HostError(f);
 }
 
 bool MemWrite(TextDev& d, std::string_view bytes) {
@@ -137,10 +141,10 @@ bool OpenFileDev(TextDev& d, const Text& name, const char* mode) {
     d.ioError = 3;
     return false;
   }
-  errno = 0;
-  std::FILE* f = std::fopen(host.c_str(), mode);
+  int err = 0;
+  platform::HostStream* f = platform::HostOpen(host, mode, err);
   if (!f) {
-    d.ioError = errno ? errno : 2;
+    d.ioError = err;
     return false;
   }
   d.kind = "file";
