@@ -11,9 +11,9 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
-#include <deque>
 
 #include "platform/fossil.h"
+#include "platform/portqueue.h"
 #include "platform/waiter.h"
 
 namespace quor::platform {
@@ -29,7 +29,7 @@ struct PtyPort final : PortBackend {
   int master = -1;
   bool registered = false;
   bool peer = false;
-  std::deque<std::uint8_t> rx, tx;
+  ByteQueue rx{kRxCap}, tx{kTxCap};
   bool watchdog = false;
 
   explicit PtyPort(std::string l) : link(std::move(l)) {}
@@ -55,8 +55,8 @@ struct PtyPort final : PortBackend {
     ::close(master);
     master = -1;
     peer = false;
-    rx.clear();
-    tx.clear();
+    rx.Clear();
+    tx.Clear();
   }
 
   bool Make(std::string& error) {
@@ -108,8 +108,8 @@ struct PtyPort final : PortBackend {
     ::poll(&p, 1, 0);
     bool now = (p.revents & POLLHUP) == 0;
     if (!now) {
-      rx.clear();
-      tx.clear();
+      rx.Clear();
+      tx.Clear();
     }
     peer = now;
     // While nobody holds the slave the master reports a hang-up at every poll: leave it out of
@@ -131,37 +131,19 @@ struct PtyPort final : PortBackend {
     if (master < 0) return;
     CheckPeer();
     if (!peer) return;
-    std::uint8_t buf[1024];
-    while (rx.size() < kRxCap) {
-      ssize_t n = ::read(master, buf, std::min(sizeof buf, kRxCap - rx.size()));
-      if (n > 0) {
-        rx.insert(rx.end(), buf, buf + n);
-        continue;
-      }
-      break;
-    }
-    while (!tx.empty()) {
-      std::size_t k = 0;
-      for (auto it = tx.begin(); it != tx.end() && k < sizeof buf; ++it) buf[k++] = *it;
-      ssize_t n = ::write(master, buf, k);
-      if (n <= 0) break;
-      tx.erase(tx.begin(), tx.begin() + n);
-    }
+    rx.FillFrom(master);  // a hang-up shows at the next CheckPeer
+    tx.DrainTo(master);
     if (registered)
       RegisterWait(master, kWaitRead | (tx.empty() ? 0 : kWaitWrite), &PtyPort::OnReady, this);
   }
 
   bool RxReady() override { return !rx.empty(); }
-  std::uint8_t RxGet() override {
-    std::uint8_t c = rx.front();
-    rx.pop_front();
-    return c;
-  }
-  bool TxRoom() override { return tx.size() < kTxCap; }
+  std::uint8_t RxGet() override { return rx.Pop(); }
+  bool TxRoom() override { return tx.room() > 0; }
   bool TxEmpty() override { return tx.empty(); }
   void TxPut(std::uint8_t c) override {
     if (!peer) return;  // nobody on the line
-    tx.push_back(c);
+    tx.Push(c);
     Service();
   }
   bool Carrier() override { return master >= 0 && peer; }
@@ -173,11 +155,11 @@ struct PtyPort final : PortBackend {
   }
   void PurgeIn() override {
     if (master >= 0) tcflush(master, TCIFLUSH);
-    rx.clear();
+    rx.Clear();
   }
   void PurgeOut() override {
     if (master >= 0) tcflush(master, TCOFLUSH);
-    tx.clear();
+    tx.Clear();
   }
   void SetFlow(std::uint8_t) override {}
   void SetWatchdog(bool on) override { watchdog = on; }

@@ -6,9 +6,9 @@
 
 #include <cerrno>
 #include <cstring>
-#include <deque>
 
 #include "platform/fossil.h"
+#include "platform/portqueue.h"
 #include "platform/waiter.h"
 
 namespace quor::platform {
@@ -40,7 +40,7 @@ struct SerialPort final : PortBackend {
   int fd = -1;
   bool gone = false;  // the device went away (unplugged, hung up)
   int waitEvents = 0;
-  std::deque<std::uint8_t> rx, tx;
+  ByteQueue rx{kRxCap}, tx{kTxCap};
   long baud = 19200;
   int dataBits = 8, parity = 0, stopBits = 1;
   std::uint8_t flow = 0;
@@ -54,7 +54,7 @@ struct SerialPort final : PortBackend {
   void UpdateWait() {
     if (fd < 0) return;
     int want = gone ? 0 : kWaitRead | (tx.empty() ? 0 : kWaitWrite);
-    if (rx.size() >= kRxCap) want &= ~kWaitRead;
+    if (rx.room() == 0) want &= ~kWaitRead;
     if (want == waitEvents) return;
     if (want == 0)
       UnregisterWait(fd);
@@ -113,8 +113,8 @@ struct SerialPort final : PortBackend {
     waitEvents = 0;
     ::close(fd);
     fd = -1;
-    rx.clear();
-    tx.clear();
+    rx.Clear();
+    tx.Clear();
   }
 
   void SetLine(long b, int d, int p, int s) override {
@@ -127,40 +127,16 @@ struct SerialPort final : PortBackend {
 
   void Service() override {
     if (fd < 0 || gone) return;
-    std::uint8_t buf[1024];
-    while (rx.size() < kRxCap) {
-      std::size_t want = std::min(sizeof buf, kRxCap - rx.size());
-      ssize_t n = ::read(fd, buf, want);
-      if (n > 0) {
-        rx.insert(rx.end(), buf, buf + n);
-        continue;
-      }
-      if (n < 0 && (errno == EAGAIN || errno == EINTR)) break;
-      gone = true;  // EOF or EIO: the other end hung up
-      break;
-    }
-    while (!tx.empty() && !gone) {
-      std::size_t k = 0;
-      for (auto it = tx.begin(); it != tx.end() && k < sizeof buf; ++it) buf[k++] = *it;
-      ssize_t n = ::write(fd, buf, k);
-      if (n > 0) {
-        tx.erase(tx.begin(), tx.begin() + n);
-        continue;
-      }
-      if (n < 0 && (errno == EAGAIN || errno == EINTR)) break;
-      gone = true;
-    }
-    if (gone) tx.clear();
+    // EOF or EIO: the other end hung up.
+    gone = rx.FillFrom(fd).closed;
+    if (!gone) gone = tx.DrainTo(fd).closed;
+    if (gone) tx.Clear();
     UpdateWait();
   }
 
   bool RxReady() override { return !rx.empty(); }
-  std::uint8_t RxGet() override {
-    std::uint8_t c = rx.front();
-    rx.pop_front();
-    return c;
-  }
-  bool TxRoom() override { return tx.size() < kTxCap; }
+  std::uint8_t RxGet() override { return rx.Pop(); }
+  bool TxRoom() override { return tx.room() > 0; }
   bool TxEmpty() override {
     if (!tx.empty()) return false;
     int queued = 0;
@@ -168,7 +144,7 @@ struct SerialPort final : PortBackend {
     return true;
   }
   void TxPut(std::uint8_t c) override {
-    tx.push_back(c);
+    tx.Push(c);
     Service();
   }
   bool Carrier() override {
@@ -185,12 +161,12 @@ struct SerialPort final : PortBackend {
   }
   void PurgeIn() override {
     if (fd >= 0) tcflush(fd, TCIFLUSH);
-    rx.clear();
+    rx.Clear();
     UpdateWait();
   }
   void PurgeOut() override {
     if (fd >= 0) tcflush(fd, TCOFLUSH);
-    tx.clear();
+    tx.Clear();
     UpdateWait();
   }
   void SetFlow(std::uint8_t flags) override {

@@ -13,20 +13,24 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <deque>
 #include <string>
 #include <vector>
 
 #include "platform/clock.h"
 #include "platform/isdnreject.h"
+#include "platform/portqueue.h"
 #include "platform/waiter.h"
 
 namespace quor::platform {
 
 namespace {
 
-constexpr std::size_t kToBoxCap = 4096;   // caller data waiting for the box
-constexpr std::size_t kToCallerCap = 4096;  // the output buffer towards the caller
+// Caller data waiting for the box, and the output buffer towards the caller (the box's data and
+// our telnet replies): beyond these the modem stops reading the caller and refuses the box's
+// output. The queues themselves hold at most twice that, whatever either side does.
+constexpr std::size_t kToBoxCap = 4096;
+constexpr std::size_t kToCallerCap = 4096;
+constexpr std::size_t kReadChunk = 2048;
 constexpr int kSendBuffer = 32 * 1024;    // keeps a caller who stops reading noticeable
 constexpr std::int64_t kRefusedLingerMs = 2000;
 constexpr std::size_t kRefusedMax = 16;
@@ -71,8 +75,8 @@ struct VModem final : PortBackend {
   int cmdState = 0;  // 0 waiting for A, 1 for T, 2 collecting the command
   std::string cmd, lastCmd;
 
-  std::deque<std::uint8_t> toBox;
-  std::string toCaller;
+  ByteQueue toBox{2 * kToBoxCap};
+  ByteQueue toCaller{2 * kToCallerCap};
 
   std::int64_t nextRingMs = 0;
   int rings = 0;
@@ -130,7 +134,7 @@ struct VModem final : PortBackend {
 
   // ---- towards the box
 
-  void ToBox(const std::string& s) { toBox.insert(toBox.end(), s.begin(), s.end()); }
+  void ToBox(const std::string& s) { toBox.Append(s.data(), s.size()); }
 
   void Respond(Result r) {
     if (quiet || r == kNone) return;
@@ -152,7 +156,7 @@ struct VModem final : PortBackend {
     conn = -1;
     if (tn) telnet_free(tn);
     tn = nullptr;
-    toCaller.clear();
+    toCaller.Release();
     hisBinary = lastCR = telnetFailed = false;
   }
 
@@ -222,7 +226,7 @@ struct VModem final : PortBackend {
     conn = -1;
     if (tn) telnet_free(tn);
     tn = nullptr;
-    toCaller.clear();
+    toCaller.Release();
     hisBinary = lastCR = telnetFailed = false;
     Refuse(fd);
     line = Line::Idle;
@@ -243,7 +247,7 @@ struct VModem final : PortBackend {
       conn = fd;
       line = Line::Ringing;
       rings = 0;
-      nextRingMs = MonotonicMs();
+      nextRingMs = lastProgressMs = MonotonicMs();
       if (telnetMode) {
         tn = telnet_init(kTelopts, &VModem::OnTelnet, 0, this);
         telnet_negotiate(tn, TELNET_WILL, TELNET_TELOPT_ECHO);
@@ -257,7 +261,7 @@ struct VModem final : PortBackend {
   void Telnet(const telnet_event_t& ev) {
     switch (ev.type) {
       case TELNET_EV_DATA: FromCaller(ev.data.buffer, ev.data.size, !hisBinary); break;
-      case TELNET_EV_SEND: toCaller.append(ev.data.buffer, ev.data.size); break;
+      case TELNET_EV_SEND: toCaller.Append(ev.data.buffer, ev.data.size); break;
       case TELNET_EV_WILL:
         if (ev.neg.telopt == TELNET_TELOPT_BINARY) hisBinary = true;
         break;
@@ -280,23 +284,27 @@ struct VModem final : PortBackend {
         }
         lastCR = c == '\r';
       }
-      if (line == Line::Online) toBox.push_back(c);  // before CONNECT nothing reaches the box
+      if (line == Line::Online) toBox.Push(c);  // before CONNECT nothing reaches the box
     }
   }
 
+  // Every byte read may queue a telnet reply towards the caller: a caller who floods us with
+  // requests and reads nothing is not read any further while his replies wait.
+  bool MayRead() const { return toBox.size() < kToBoxCap && toCaller.size() < kToCallerCap; }
+
   void ReadCaller() {
-    char buf[2048];
-    while (conn >= 0 && toBox.size() < kToBoxCap) {
-      ssize_t n = ::recv(conn, buf, sizeof buf, MSG_DONTWAIT);
-      if (n > 0) {
+    char buf[kReadChunk];
+    while (conn >= 0 && MayRead()) {
+      FdMove m = FdRead(conn, buf, sizeof buf);
+      if (m.bytes > 0) {
         if (tn)
-          telnet_recv(tn, buf, static_cast<std::size_t>(n));
+          telnet_recv(tn, buf, m.bytes);
         else
-          FromCaller(buf, static_cast<std::size_t>(n), false);
-        if (telnetFailed) n = 0;
+          FromCaller(buf, m.bytes, false);
+        if (!telnetFailed) continue;
+      } else if (!m.closed) {
+        return;
       }
-      if (n > 0) continue;
-      if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) return;
       if (line == Line::Ringing) {  // gave up before the answer
         CloseConn();
         line = Line::Idle;
@@ -308,18 +316,19 @@ struct VModem final : PortBackend {
   }
 
   void WriteCaller(std::int64_t now) {
-    while (conn >= 0 && !toCaller.empty()) {
-      ssize_t n = ::send(conn, toCaller.data(), toCaller.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
-      if (n > 0) {
-        toCaller.erase(0, static_cast<std::size_t>(n));
-        lastProgressMs = now;
-        continue;
-      }
-      if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) break;
+    if (conn < 0) return;
+    FdMove m = toCaller.DrainTo(conn, true);
+    if (m.closed) {
       CallEnded();
       return;
     }
-    if (toCaller.empty()) lastProgressMs = now;
+    if (m.bytes > 0 || toCaller.empty()) lastProgressMs = now;
+  }
+
+  // Output towards the caller that has made no progress this long: he reads nothing and is
+  // dropped like a lost carrier (a caller still ringing just goes).
+  bool Stalled(std::int64_t now) const {
+    return !toCaller.empty() && now - lastProgressMs >= kOutputStallMs;
   }
 
   bool CallerHungUp() {
@@ -330,8 +339,7 @@ struct VModem final : PortBackend {
   void UpdateWaits() {
     if (conn < 0) return;
     int want = 0;
-    if ((line == Line::Ringing || line == Line::Online) && toBox.size() < kToBoxCap)
-      want |= kWaitRead;
+    if ((line == Line::Ringing || line == Line::Online) && MayRead()) want |= kWaitRead;
     if (!toCaller.empty()) want |= kWaitWrite;
     if (want == connEvents) return;
     if (want)
@@ -462,7 +470,7 @@ struct VModem final : PortBackend {
 
   void CommandByte(std::uint8_t c) {
     if (c == 0) return;  // NULs (the default escape text) are neither echoed nor taken
-    if (echo) toBox.push_back(c);
+    if (echo) toBox.Push(c);
     switch (cmdState) {
       case 0:
         if (c == 'A' || c == 'a') cmdState = 1;
@@ -508,7 +516,7 @@ struct VModem final : PortBackend {
       char b = static_cast<char>(c);
       telnet_send(tn, &b, 1);
     } else {
-      toCaller.push_back(static_cast<char>(c));
+      toCaller.Push(c);
     }
   }
 
@@ -568,6 +576,12 @@ struct VModem final : PortBackend {
           ReadCaller();
           if (line != Line::Ringing) break;
           WriteCaller(now);
+          if (line != Line::Ringing) break;
+        }
+        if (Stalled(now)) {
+          CloseConn();
+          line = Line::Idle;
+          break;
         }
         if (dtr && now >= nextRingMs) {
           Respond(kRing);
@@ -580,7 +594,7 @@ struct VModem final : PortBackend {
       case Line::Online:
       case Line::OnlineCommand:
         if (io) {
-          if (line == Line::Online)
+          if (line == Line::Online && MayRead())
             ReadCaller();
           else if (CallerHungUp())
             CallEnded();
@@ -588,8 +602,8 @@ struct VModem final : PortBackend {
           WriteCaller(now);
           if (conn < 0) break;
         }
-        if (!toCaller.empty() && now - lastProgressMs >= kOutputStallMs) {
-          CallEnded();  // the caller reads nothing: dropped like a lost carrier
+        if (Stalled(now)) {
+          CallEnded();
           break;
         }
         if (line == Line::Online && escCount == 3 && now - lastBoxByteMs >= GuardMs()) {
@@ -603,11 +617,7 @@ struct VModem final : PortBackend {
   }
 
   bool RxReady() override { return !toBox.empty(); }
-  std::uint8_t RxGet() override {
-    std::uint8_t c = toBox.front();
-    toBox.pop_front();
-    return c;
-  }
+  std::uint8_t RxGet() override { return toBox.Pop(); }
   bool TxRoom() override { return line != Line::Online || toCaller.size() < kToCallerCap; }
   bool TxEmpty() override { return toCaller.empty(); }
   void TxPut(std::uint8_t c) override {
@@ -629,8 +639,8 @@ struct VModem final : PortBackend {
     if (!on && dtr && (line == Line::Online || line == Line::OnlineCommand)) CallEnded();
     dtr = on;
   }
-  void PurgeIn() override { toBox.clear(); }
-  void PurgeOut() override { toCaller.clear(); }
+  void PurgeIn() override { toBox.Clear(); }
+  void PurgeOut() override { toCaller.Clear(); }
   void SetFlow(std::uint8_t) override {}
   void SetWatchdog(bool on) override { watchdog = on; }
 };
@@ -644,6 +654,12 @@ std::unique_ptr<PortBackend> MakeVirtualModem(const PortSpec& spec, const VModem
 int VModemBoundPort(PortBackend* backend) {
   auto* m = dynamic_cast<VModem*>(backend);
   return m ? m->boundPort : 0;
+}
+
+std::size_t VModemCallerQueue(PortBackend* backend, std::size_t* held) {
+  auto* m = dynamic_cast<VModem*>(backend);
+  if (held) *held = m ? m->toCaller.held() : 0;
+  return m ? m->toCaller.size() : 0;
 }
 
 }  // namespace quor::platform

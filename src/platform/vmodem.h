@@ -3,9 +3,11 @@
 // until answered, CONNECT gives carrier for as long as the connection lasts, DTR low or ATH hangs
 // up, the escape text with guard times returns to command mode. The caller speaks telnet (through
 // libtelnet) or raw TCP. A connection while a call is up, off hook or with the call rejection on
-// is refused busy. A caller who reads nothing for 60 seconds is dropped as a lost carrier.
+// is refused busy. A caller who reads nothing for 60 seconds is dropped as a lost carrier; what
+// waits for him (the box's output and the telnet replies) is bounded as a whole meanwhile.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 
@@ -25,5 +27,8 @@ std::unique_ptr<PortBackend> MakeVirtualModem(const PortSpec& spec, const VModem
 
 // The TCP port the modem's listener is bound to (0 before it is opened or for another device).
 int VModemBoundPort(PortBackend* backend);
+
+// Bytes waiting to go to the caller; with held, also the memory that queue holds.
+std::size_t VModemCallerQueue(PortBackend* backend, std::size_t* held = nullptr);
 
 }  // namespace quor::platform

@@ -24,10 +24,20 @@ struct Probe {
   void* context;
 };
 
-std::vector<Entry> entries;
-std::vector<Probe> probes;
+struct WaitState {
+  std::vector<Entry> entries;
+  std::vector<Probe> probes;
+};
+
+// Never destroyed: devices that live in other modules' static storage unregister from their
+// destructors at program exit, in whatever order those run.
+WaitState& W() {
+  static auto* s = new WaitState;
+  return *s;
+}
 
 int PendingCount() {
+  auto& probes = W().probes;
   int n = 0;
   for (std::size_t i = 0; i < probes.size(); ++i)
     if (probes[i].probe(probes[i].context)) ++n;
@@ -37,6 +47,7 @@ int PendingCount() {
 // One poll of all descriptors for at most timeoutMs of program time (0 = just look); runs the
 // handlers of the ready ones and returns how many were ready. Does not touch the fake clock.
 int PollOnce(int timeoutMs) {
+  auto& entries = W().entries;
   std::vector<pollfd> fds;
   fds.reserve(entries.size());
   for (const Entry& e : entries) {
@@ -75,6 +86,7 @@ int PollOnce(int timeoutMs) {
 }  // namespace
 
 void RegisterWait(int fd, int events, WaitHandler handler, void* context) {
+  auto& entries = W().entries;
   for (Entry& e : entries)
     if (e.fd == fd) {
       e = Entry{fd, events, handler, context};
@@ -84,22 +96,20 @@ void RegisterWait(int fd, int events, WaitHandler handler, void* context) {
 }
 
 void UnregisterWait(int fd) {
-  std::erase_if(entries, [fd](const Entry& e) { return e.fd == fd; });
+  std::erase_if(W().entries, [fd](const Entry& e) { return e.fd == fd; });
 }
 
-void ClearWaits() {
-  entries.clear();
-  probes.clear();
-}
+void ClearWaits() { W() = WaitState{}; }
 
 void RegisterPending(PendingProbe probe, void* context) {
+  auto& probes = W().probes;
   for (const Probe& p : probes)
     if (p.probe == probe && p.context == context) return;
   probes.push_back(Probe{probe, context});
 }
 
 void UnregisterPending(PendingProbe probe, void* context) {
-  std::erase_if(probes, [&](const Probe& p) { return p.probe == probe && p.context == context; });
+  std::erase_if(W().probes, [&](const Probe& p) { return p.probe == probe && p.context == context; });
 }
 
 int WaitInputs(int maxMilliseconds) {

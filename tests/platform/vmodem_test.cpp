@@ -8,6 +8,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <string>
@@ -341,6 +342,66 @@ TEST_F(VModem, ACallerWhoReadsNothingIsDroppedAsCarrierLoss) {
   EXPECT_TRUE(box.Status() & kStatTxRoom);
   caller.Pump(200);
   EXPECT_TRUE(caller.eof);
+}
+
+// A caller who sends telnet requests without end and reads none of the refusals: what waits for
+// him stays within the modem's bound, he is dropped when nothing moves for the stall time, the
+// memory goes with him, and the next caller is served. Before the answer and during a call.
+TEST_F(VModem, ATelnetFloodWithoutReadingStaysBoundedAndIsDropped) {
+  for (bool answered : {false, true}) {
+    SCOPED_TRACE(answered ? "during a call" : "while ringing");
+    Make(PortKind::Telnet);
+    RawClient flooder;
+    ASSERT_TRUE(flooder.Connect(tcp, 4096));
+    ASSERT_TRUE(box.WaitFor("RING"));
+    if (answered) {
+      box.Send("ATA\r");
+      ASSERT_TRUE(box.WaitFor("CONNECT"));
+    }
+    box.Take();
+    std::string request;
+    for (int i = 0; i < 1000; ++i) request += "\xFF\xFD\x99";  // DO an option we refuse
+    long written = 0;
+    std::size_t most = 0, mostHeld = 0;
+    for (int idle = 0; idle < 200 && written < 64L * 1024 * 1024;) {
+      ssize_t n = send(flooder.fd, request.data(), request.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
+      if (n > 0) {
+        written += n;
+        idle = 0;
+      } else {
+        ++idle;
+      }
+      WaitInputs(0);
+      box.Status();
+      std::size_t held = 0;
+      most = std::max(most, VModemCallerQueue(FossilBackend(0), &held));
+      mostHeld = std::max(mostHeld, held);
+    }
+    EXPECT_GT(written, 200L * 1024) << "the flood never got going";
+    EXPECT_LE(most, 8192u);
+    EXPECT_LE(mostHeld, 8192u);
+    EXPECT_EQ(box.Dcd(), answered);
+
+    AdvanceFakeClock(kOutputStallMs);
+    box.Status();
+    EXPECT_FALSE(box.Dcd());
+    EXPECT_EQ(box.Take(), answered ? "\r\nNO CARRIER\r\n" : "");
+    std::size_t held = 1;
+    EXPECT_EQ(VModemCallerQueue(FossilBackend(0), &held), 0u);
+    EXPECT_EQ(held, 0u);
+    flooder.Pump(200);
+    EXPECT_TRUE(flooder.eof);
+
+    box.Call(0x06, 0);  // the box hangs up as after every call
+    box.Call(0x06, 1);
+    RawClient next;
+    ASSERT_TRUE(next.Connect(tcp));
+    ASSERT_TRUE(box.WaitFor("RING"));
+    box.Send("ATA\r");
+    ASSERT_TRUE(box.WaitFor("CONNECT"));
+    next.Send("hallo");
+    EXPECT_TRUE(box.WaitFor("hallo"));
+  }
 }
 
 TEST_F(VModem, SlowButReadingCallerStays) {
