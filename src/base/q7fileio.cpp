@@ -18,6 +18,7 @@ namespace quor {
 std::uint16_t IoErrCode = 0;
 tExtError IoExtError;
 Text IoFileName;
+std::int32_t IoRecNr = -1;
 tRangeErrInfo RangeErrInfo;
 std::uint8_t FileMode = ModeDefault;
 
@@ -38,7 +39,7 @@ void CallerDevLine(const Text& line) { TxWriteLn(*g_callerDev, line); }
 void LogDevLine(const Text& line) { TxWriteLn(*g_logDev, line); }
 
 // Stores the platform's last error for the name.
-bool Store(std::uint16_t code, const Text& name) {
+bool Store(std::uint16_t code, const Text& name, std::int32_t rec = -1) {
   const pf::DosError& e = pf::LastDosError();
   IoErrCode = code;
   IoExtError.code = e.ext;
@@ -48,6 +49,7 @@ bool Store(std::uint16_t code, const Text& name) {
   IoExtError.netName = e.netName.substr(0, 255);
   Text n = name.substr(0, name.find('\0'));
   IoFileName = n.substr(0, 80);
+  IoRecNr = rec;
   return false;
 }
 
@@ -215,6 +217,12 @@ bool EofText(TextFile& f) {
 bool IoCheck(const RecFile& f) { return IoCheckName(f.name); }
 bool IoCheck(const TextFile& f) { return IoCheckName(f.name); }
 
+bool IoCheckRec(const RecFile& f, std::int32_t rec) {
+  std::uint16_t code = pf::DosResult();
+  if (code == 0) return true;
+  return Store(code, f.name, rec);
+}
+
 bool IoCheckName(const Text& name) {
   std::uint16_t code = pf::DosResult();
   if (code == 0) return true;
@@ -229,6 +237,7 @@ Text IoErrorLine() {
            std::to_string(IoExtError.locus);
   if (!IoExtError.netName.empty()) s += " " + IoExtError.netName;
   s += "] File=" + IoFileName;
+  if (IoRecNr >= 0) s += " Rec=" + std::to_string(IoRecNr);
   return s;
 }
 
@@ -524,6 +533,7 @@ void InitFileIo() {
   IoErrCode = 0;
   IoExtError = tExtError{};
   IoFileName.clear();
+  IoRecNr = -1;
   RangeErrInfo = tRangeErrInfo{};
   pf::DosResult();
 }

@@ -26,6 +26,8 @@ struct tExtError {
 };
 extern tExtError IoExtError;
 extern Text IoFileName;  // at most 80 characters
+// The record a failed record operation was at (the first of a block); -1 when it named none.
+extern std::int32_t IoRecNr;
 
 // The value that failed a range check and its bounds; lower above upper means nothing recorded.
 struct tRangeErrInfo {
@@ -70,6 +72,7 @@ bool EofText(TextFile& f);
 // the name and returns false.
 bool IoCheck(const RecFile& f);
 bool IoCheck(const TextFile& f);
+bool IoCheckRec(const RecFile& f, std::int32_t rec);  // IoCheck naming the record as well
 bool IoCheckName(const Text& name);
 bool DosCheck(const Text& name);  // for find and attribute operations
 
@@ -79,7 +82,7 @@ bool IoFatal(bool ok);
 bool IoLog(bool ok);
 bool IoCaller(bool ok);
 bool IoBoth(bool ok);
-// "I/O Error <code> [<ext> <class> <action> <locus>[ <net>]] File=<name>"
+// "I/O Error <code> [<ext> <class> <action> <locus>[ <net>]] File=<name>[ Rec=<n>]"
 Text IoErrorLine();
 
 // The two report texts: line writers; both are the local screen until the base unit names the

@@ -1,6 +1,5 @@
 #include "base/recfile.h"
 
-#include <cstring>
 #include <vector>
 
 #include "base/q7fileio.h"
@@ -63,18 +62,15 @@ bool ReadBlock(RecFile& f, std::int32_t n, void* buf, std::int32_t count, std::i
   if (!f.IsOpen()) return NotOpen(f);
   if (n < 0 || count < 0) {
     pf::SetDosError(pf::DosErrorOf(100));
-    return IoCheck(f);
+    return IoCheckRec(f, n);
   }
   pf::DosResult();
   std::size_t want = static_cast<std::size_t>(count) * f.recSize;
   std::size_t read = 0;
   bool ok = pf::DosSeek(f.handle, static_cast<std::int64_t>(n) * static_cast<std::int64_t>(f.recSize)) &&
             pf::DosRead(f.handle, buf, want, read);
-  if (!ok) return Check(f, false);
-  std::size_t whole = (read + f.recSize - 1) / f.recSize;
-  // A short last record reads as zero-filled.
-  std::memset(static_cast<char*>(buf) + read, 0, whole * f.recSize - read);
-  got = static_cast<std::int32_t>(whole);
+  if (!ok) return IoCheckRec(f, n);
+  got = static_cast<std::int32_t>(read / f.recSize);  // a short last record is no record
   return true;
 }
 
@@ -82,12 +78,12 @@ bool WriteBlock(RecFile& f, std::int32_t n, const void* buf, std::int32_t count)
   if (!f.IsOpen()) return NotOpen(f);
   if (n < 0 || count < 0) {
     pf::SetDosError(pf::DosErrorOf(101));
-    return IoCheck(f);
+    return IoCheckRec(f, n);
   }
   pf::DosResult();
   bool ok = pf::DosSeek(f.handle, static_cast<std::int64_t>(n) * static_cast<std::int64_t>(f.recSize)) &&
             pf::DosWrite(f.handle, buf, static_cast<std::size_t>(count) * f.recSize);
-  return Check(f, ok);
+  return ok || IoCheckRec(f, n);
 }
 
 bool ReadRec(RecFile& f, std::int32_t n, void* rec) {
@@ -95,7 +91,7 @@ bool ReadRec(RecFile& f, std::int32_t n, void* rec) {
   if (!ReadBlock(f, n, rec, 1, got)) return false;
   if (got == 1) return true;
   pf::SetDosError(pf::DosErrorOf(100));  // read past the end
-  return IoCheck(f);
+  return IoCheckRec(f, n);
 }
 
 bool WriteRec(RecFile& f, std::int32_t n, const void* rec) { return WriteBlock(f, n, rec, 1); }
@@ -105,7 +101,7 @@ bool TruncateRecs(RecFile& f, std::int32_t n) {
   pf::DosResult();
   bool ok = n >= 0 && pf::DosTruncate(f.handle, static_cast<std::int64_t>(n) * static_cast<std::int64_t>(f.recSize));
   if (n < 0) pf::SetDosError(pf::DosErrorOf(101));
-  return Check(f, ok);
+  return ok || IoCheckRec(f, n);
 }
 
 bool Commit(RecFile& f) {

@@ -33,8 +33,9 @@ bool CloseFile(RecFile& f);
 
 // Number of whole records (size / record size).
 std::int32_t RecCount(RecFile& f);
-// Reads up to count records from record n; got is the number read (a short last record is
-// zero-filled and counted).
+// Reads up to count records from record n; got is the number of whole records read (the bytes
+// of a short last record are in the buffer after them, but do not count). A failure of a record
+// operation keeps the record number for the I/O error line.
 bool ReadBlock(RecFile& f, std::int32_t n, void* buf, std::int32_t count, std::int32_t& got);
 // Writes count records at record n; n == RecCount appends.
 bool WriteBlock(RecFile& f, std::int32_t n, const void* buf, std::int32_t count);

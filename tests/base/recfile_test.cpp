@@ -86,21 +86,36 @@ TEST_F(RecFileTest, RecordsReadWriteAppendAndTruncate) {
   EXPECT_EQ(box.Read("R.DAT"), "AAAA");
 }
 
-TEST_F(RecFileTest, AShortLastRecordReadsZeroFilled) {
-  box.Write("SHORT.DAT", std::string("12345678ab", 10));
+// A file cut off inside a record (a damaged file, a crash mid-write) has only its whole records.
+TEST_F(RecFileTest, AShortLastRecordIsNoRecord) {
+  box.Write("SHORT.DAT", std::string(250, 's'));
   RecFile f;
-  ASSERT_TRUE(OpenFile(f, "short.dat", ModeReadDenyWrite, 4));
+  ASSERT_TRUE(OpenFile(f, "short.dat", ModeReadDenyWrite, 100));
   EXPECT_EQ(RecCount(f), 2);
-  char block[12];
-  std::memset(block, 'x', sizeof block);
+  char block[300];
   std::int32_t got = 0;
   ASSERT_TRUE(ReadBlock(f, 0, block, 3, got));
-  EXPECT_EQ(got, 3);
-  EXPECT_EQ(std::string(block, 12), std::string("12345678ab\0\0", 12));
-  // Opened for reading: writing fails and is kept as an error.
-  EXPECT_FALSE(WriteRec(f, 0, "zzzz"));
-  EXPECT_NE(IoErrCode, 0);
+  EXPECT_EQ(got, 2);
+  ASSERT_TRUE(ReadBlock(f, 2, block, 1, got));
+  EXPECT_EQ(got, 0);
+  EXPECT_FALSE(ReadRec(f, 2, block));
+  EXPECT_EQ(IoErrCode, 100);
   CloseFile(f);
+}
+
+// A failed record operation names the record after the file; a failure of a whole file does not.
+TEST_F(RecFileTest, TheErrorLineOfARecordOperationNamesTheRecord) {
+  box.Write("USERS.DAT", std::string(300, 'u'));
+  RecFile f;
+  ASSERT_TRUE(OpenFile(f, "USERS.DAT", ModeReadDenyWrite, 100));
+  char rec[100];
+  EXPECT_FALSE(ReadRec(f, 7, rec));
+  EXPECT_EQ(IoErrorLine(), "I/O Error 100 [30 11 4 2] File=USERS.DAT Rec=7");
+  EXPECT_FALSE(WriteRec(f, 1, rec));  // opened for reading
+  EXPECT_EQ(IoErrorLine().substr(IoErrorLine().find(']')), "] File=USERS.DAT Rec=1");
+  CloseFile(f);
+  EXPECT_FALSE(OpenFile(f, "GONE.DAT", ModeReadDenyWrite, 100));
+  EXPECT_EQ(IoErrorLine(), "I/O Error 2 [2 8 3 2] File=GONE.DAT");
 }
 
 TEST_F(RecFileTest, OpenFailuresKeepTheErrorAndTheName) {
