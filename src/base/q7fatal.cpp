@@ -6,15 +6,21 @@
 
 namespace quor {
 
-int ExitCode = 0;
-bool OrderlyEnd = true;
-
 namespace {
-std::vector<ExitProc>& Procs() {
-  static std::vector<ExitProc> p;
-  return p;
-}
+
+struct FatalState {
+  std::vector<ExitProc> procs;
+  int exitCode = 0;
+  bool orderlyEnd = true;
+};
+
+FatalState gFatal;
+FatalState& St() { return gFatal; }
+
 }  // namespace
+
+int& ExitCode = gFatal.exitCode;
+bool& OrderlyEnd = gFatal.orderlyEnd;
 
 std::string CaptureTrace() { return platform::BacktraceText(1); }
 
@@ -22,12 +28,17 @@ void Fatal(int code) { throw FatalError{code, CaptureTrace()}; }
 void EndProgram(int code) { throw ProgramEnd{code}; }
 void GotoRestart() { throw RestartCall{}; }
 
-void AddExitProc(ExitProc p) { Procs().push_back(p); }
+// An initialisation that runs again installs its procedure once, at its new place.
+void AddExitProc(ExitProc p) {
+  auto& procs = St().procs;
+  std::erase(procs, p);
+  procs.push_back(p);
+}
 
 void RunExitProcs(int code, bool orderly) {
   ExitCode = code;
   OrderlyEnd = orderly;
-  auto& p = Procs();
+  auto& p = St().procs;
   while (!p.empty()) {
     ExitProc f = p.back();
     p.pop_back();
@@ -35,6 +46,6 @@ void RunExitProcs(int code, bool orderly) {
   }
 }
 
-void ClearExitProcs() { Procs().clear(); }
+void ClearExitProcs() { St() = FatalState{}; }
 
 }  // namespace quor

@@ -33,10 +33,10 @@ std::string CaptureTrace();
 using ExitProc = void (*)(int code, bool orderly);
 void AddExitProc(ExitProc p);
 void RunExitProcs(int code, bool orderly);
-void ClearExitProcs();  // tests
+void ClearExitProcs();  // tests: also forgets how the last end came about
 
 // How the last end of the program came about; set before the exit procedures run.
-extern int ExitCode;
-extern bool OrderlyEnd;
+extern int& ExitCode;
+extern bool& OrderlyEnd;
 
 }  // namespace quor

@@ -15,13 +15,6 @@
 
 namespace quor {
 
-std::uint16_t IoErrCode = 0;
-tExtError IoExtError;
-Text IoFileName;
-std::int32_t IoRecNr = -1;
-tRangeErrInfo RangeErrInfo;
-std::uint8_t FileMode = ModeDefault;
-
 namespace {
 
 namespace pf = quor::platform;
@@ -31,12 +24,34 @@ void LocalLine(const Text& line) {
   pf::ConsoleWrite("\r\n");
 }
 
-IoTextProc g_callerText = LocalLine;
-IoTextProc g_logText = LocalLine;
-TextDev* g_callerDev = nullptr;
-TextDev* g_logDev = nullptr;
-void CallerDevLine(const Text& line) { TxWriteLn(*g_callerDev, line); }
-void LogDevLine(const Text& line) { TxWriteLn(*g_logDev, line); }
+struct FileIoState {
+  std::uint16_t ioErrCode = 0;
+  tExtError ioExtError;
+  Text ioFileName;
+  std::int32_t ioRecNr = -1;
+  tRangeErrInfo rangeErrInfo;
+  std::uint8_t fileMode = ModeDefault;
+  IoTextProc callerText = LocalLine;
+  IoTextProc logText = LocalLine;
+  TextDev* callerDev = nullptr;
+  TextDev* logDev = nullptr;
+};
+
+FileIoState g;
+
+void CallerDevLine(const Text& line) { TxWriteLn(*g.callerDev, line); }
+void LogDevLine(const Text& line) { TxWriteLn(*g.logDev, line); }
+
+}  // namespace
+
+std::uint16_t& IoErrCode = g.ioErrCode;
+tExtError& IoExtError = g.ioExtError;
+Text& IoFileName = g.ioFileName;
+std::int32_t& IoRecNr = g.ioRecNr;
+tRangeErrInfo& RangeErrInfo = g.rangeErrInfo;
+std::uint8_t& FileMode = g.fileMode;
+
+namespace {
 
 // Stores the platform's last error for the name.
 bool Store(std::uint16_t code, const Text& name, std::int32_t rec = -1) {
@@ -243,39 +258,39 @@ Text IoErrorLine() {
 
 bool IoFatal(bool ok) {
   if (ok) return true;
-  g_logText(IoErrorLine());
+  g.logText(IoErrorLine());
   Fatal(IoErrCode);
 }
 
 bool IoLog(bool ok) {
-  if (!ok) g_logText(IoErrorLine());
+  if (!ok) g.logText(IoErrorLine());
   return ok;
 }
 
 bool IoCaller(bool ok) {
-  if (!ok) g_callerText(IoErrorLine());
+  if (!ok) g.callerText(IoErrorLine());
   return ok;
 }
 
 bool IoBoth(bool ok) {
   if (!ok) {
     Text line = IoErrorLine();
-    g_callerText(line);
-    g_logText(line);
+    g.callerText(line);
+    g.logText(line);
   }
   return ok;
 }
 
 void SetIoTexts(TextDev& callerText, TextDev& logText) {
-  g_callerDev = &callerText;
-  g_logDev = &logText;
-  g_callerText = CallerDevLine;
-  g_logText = LogDevLine;
+  g.callerDev = &callerText;
+  g.logDev = &logText;
+  g.callerText = CallerDevLine;
+  g.logText = LogDevLine;
 }
 
 void SetIoTexts(IoTextProc callerText, IoTextProc logText) {
-  g_callerText = callerText ? callerText : LocalLine;
-  g_logText = logText ? logText : LocalLine;
+  g.callerText = callerText ? callerText : LocalLine;
+  g.logText = logText ? logText : LocalLine;
 }
 
 bool RenameFile(const Text& oldName, const Text& newName) {
@@ -527,14 +542,7 @@ void ConfigDrives() {
 
 void InitFileIo() {
   InitModule("q7fileio");
-  FileMode = ModeDefault;
-  g_callerText = LocalLine;
-  g_logText = LocalLine;
-  IoErrCode = 0;
-  IoExtError = tExtError{};
-  IoFileName.clear();
-  IoRecNr = -1;
-  RangeErrInfo = tRangeErrInfo{};
+  g = FileIoState{};
   pf::DosResult();
 }
 

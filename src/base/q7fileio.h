@@ -16,7 +16,7 @@
 namespace quor {
 
 // Error state of the last failure; never cleared by a success.
-extern std::uint16_t IoErrCode;
+extern std::uint16_t& IoErrCode;
 struct tExtError {
   std::uint16_t code = 0;
   std::uint8_t errClass = 0;
@@ -24,10 +24,10 @@ struct tExtError {
   std::uint8_t locus = 0;
   Text netName;  // at most 255 characters, empty when none
 };
-extern tExtError IoExtError;
-extern Text IoFileName;  // at most 80 characters
+extern tExtError& IoExtError;
+extern Text& IoFileName;  // at most 80 characters
 // The record a failed record operation was at (the first of a block); -1 when it named none.
-extern std::int32_t IoRecNr;
+extern std::int32_t& IoRecNr;
 
 // The value that failed a range check and its bounds; lower above upper means nothing recorded.
 struct tRangeErrInfo {
@@ -35,7 +35,7 @@ struct tRangeErrInfo {
   std::int32_t lower = 1;
   std::int32_t upper = -1;
 };
-extern tRangeErrInfo RangeErrInfo;
+extern tRangeErrInfo& RangeErrInfo;
 // Stores the value and bounds and ends the program with run-time error 201.
 [[noreturn]] void RangeError(std::int32_t value, std::int32_t lower, std::int32_t upper);
 inline void RangeCheck(std::int32_t value, std::int32_t lower, std::int32_t upper) {
@@ -43,7 +43,7 @@ inline void RangeCheck(std::int32_t value, std::int32_t lower, std::int32_t uppe
 }
 
 // The open mode of opens that name none; restored after every open that names one.
-extern std::uint8_t FileMode;
+extern std::uint8_t& FileMode;
 
 // A plain text file of CP437 lines (lists, logs, temporary texts). Lines end with CR LF when
 // written; CR LF, LF or CR end a line when read; character 26 ends the text.

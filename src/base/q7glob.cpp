@@ -7,26 +7,55 @@
 #include "base/q7fatal.h"
 #include "base/q7fileio.h"
 #include "platform/clock.h"
+#include "platform/dosfile.h"
 #include "platform/dospath.h"
 #include "platform/progfile.h"
 
 namespace quor {
 
-tQuorVar QuorVar{};
-tBen* AktUser = nullptr;
-Text QuorPath, MittAllgPath, MittPersPath, NMittAllgPath, NMittPersPath, UserPath, QuorNetPath,
-    InfoPath, BatchExecPath, LogPath;
-bool ModulDebug = false;
-bool MenueTrenner = true;
-bool CheckBreak = false;
+namespace {
+
+// What InitGlob sets from scratch. The text devices and the command line are not in it: the
+// devices are reset by their registration, the command line is set before the initialisation.
+struct GlobState {
+  tQuorVar quorVar{};
+  tBen* aktUser = nullptr;
+  Text quorPath, mittAllgPath, mittPersPath, nMittAllgPath, nMittPersPath, userPath, quorNetPath,
+      infoPath, batchExecPath, logPath;
+  bool modulDebug = false;
+  bool menueTrenner = true;
+  bool checkBreak = false;
+  bool tauschModus = false;
+  bool exportOhneText = false;
+  tFileReg fileReg[kMaxFileReg] = {};
+  int fileRegCount = 0;
+  tTextReg textReg[kMaxTextReg] = {};
+  int textRegCount = 0;
+  tNachAnruf* nachAnrufListe = nullptr;
+  std::uint32_t lastTicks = 0;
+};
+
+GlobState g;
+
+}  // namespace
+
+tQuorVar& QuorVar = g.quorVar;
+tBen*& AktUser = g.aktUser;
+Text &QuorPath = g.quorPath, &MittAllgPath = g.mittAllgPath, &MittPersPath = g.mittPersPath,
+     &NMittAllgPath = g.nMittAllgPath, &NMittPersPath = g.nMittPersPath, &UserPath = g.userPath,
+     &QuorNetPath = g.quorNetPath, &InfoPath = g.infoPath, &BatchExecPath = g.batchExecPath,
+     &LogPath = g.logPath;
+bool& ModulDebug = g.modulDebug;
+bool& MenueTrenner = g.menueTrenner;
+bool& CheckBreak = g.checkBreak;
 TextDev CallerText, CallLogText, LocalText, ProtInputText;
-bool TauschModus = false;
-bool ExportOhneText = false;
-tFileReg FileReg[kMaxFileReg];
-int FileRegCount = 0;
-tTextReg TextReg[kMaxTextReg];
-int TextRegCount = 0;
-tNachAnruf* NachAnrufListe = nullptr;
+bool& TauschModus = g.tauschModus;
+bool& ExportOhneText = g.exportOhneText;
+tFileReg (&FileReg)[kMaxFileReg] = g.fileReg;
+int& FileRegCount = g.fileRegCount;
+tTextReg (&TextReg)[kMaxTextReg] = g.textReg;
+int& TextRegCount = g.textRegCount;
+tNachAnruf*& NachAnrufListe = g.nachAnrufListe;
 
 namespace {
 
@@ -37,8 +66,6 @@ std::vector<Text>& Args() {
   static std::vector<Text> a;
   return a;
 }
-
-std::uint32_t lastTicks = 0;
 
 // The report texts of the guarded file operations.
 void IoCallerLine(const Text& line) { TxWriteLn(CallerText, line); }
@@ -71,21 +98,32 @@ void InitModule(std::string_view name) {
   ConfigModul = Text(name);
   if (!ModulDebug) return;
   std::uint32_t now = platform::BiosTickCount();
-  std::uint32_t n = lastTicks == 0 ? now : now - lastTicks;
+  std::uint32_t n = g.lastTicks == 0 ? now : now - g.lastTicks;
   TxWriteLn(CallLogText, "Init module " + Text(name) + " at " + std::to_string(n));
-  lastTicks = now;
+  g.lastTicks = now;
 }
 
 void RegisterFile(RecFile& f, bool closeAtExit) {
-  if (FileRegCount >= kMaxFileReg) Fatal(201);
+  if (f.IsOpen()) platform::DosClose(f.handle);  // left open by an earlier run of its module
   f.handle = -1;
   f.name.clear();
+  for (int i = 0; i < FileRegCount; ++i)
+    if (FileReg[i].file == &f) {
+      FileReg[i].closeAtExit = closeAtExit;
+      return;
+    }
+  if (FileRegCount >= kMaxFileReg) RangeError(FileRegCount + 1, 1, kMaxFileReg);
   FileReg[FileRegCount++] = {&f, closeAtExit};
 }
 
 void RegisterText(TextDev& t, bool closeAtExit) {
-  if (TextRegCount >= kMaxTextReg) Fatal(201);
   TxAssignClosed(t);
+  for (int i = 0; i < TextRegCount; ++i)
+    if (TextReg[i].text == &t) {
+      TextReg[i].closeAtExit = closeAtExit;
+      return;
+    }
+  if (TextRegCount >= kMaxTextReg) RangeError(TextRegCount + 1, 1, kMaxTextReg);
   TextReg[TextRegCount++] = {&t, closeAtExit};
 }
 
@@ -122,12 +160,8 @@ void GlobExit(int, bool) {
 }
 
 void InitGlob() {
-  FileRegCount = 0;
-  TextRegCount = 0;
-  lastTicks = 0;
-  ModulDebug = false;
-  TauschModus = false;
-  ExportOhneText = false;
+  if (AktUser != nullptr) ::operator delete(AktUser);
+  g = GlobState{};
   ConfigModul = "q7glob";
 
   RegisterFile(quorVarFile, true);
@@ -170,9 +204,6 @@ void InitGlob() {
   if (p1 == "/T") TauschModus = true;
   if (p1 == "/X") TauschModus = ExportOhneText = true;
 
-  if (AktUser != nullptr) ::operator delete(AktUser);
-  AktUser = nullptr;
-  NachAnrufListe = nullptr;
 }
 
 }  // namespace quor

@@ -49,7 +49,7 @@ QUOR_FIELD_AT(tQuorVar, UmstellungsTag, 98);
 // The version tag written into the state file (cut to 10 characters there).
 inline constexpr std::string_view kVersionTag = "7.96/dpmi/xv";
 
-extern tQuorVar QuorVar;
+extern tQuorVar& QuorVar;
 // Writes QuorVar (with Version set) to QuorPath + "QUORVAR.DAT": temporary file, sync, rename.
 // An I/O error is fatal.
 void WriteQuorVar();
@@ -60,18 +60,18 @@ bool ReadQuorVar();
 // loop allocates it (AllocAktUser: 1024 zero bytes); freed by GlobExit.
 struct tBen;
 inline constexpr std::size_t kBenSize = 1024;
-extern tBen* AktUser;
+extern tBen*& AktUser;
 void AllocAktUser();
 // The record's bytes, for code below the user file module.
 inline std::uint8_t* AktUserBytes() { return reinterpret_cast<std::uint8_t*>(AktUser); }
 
 // The directory settings: full DOS paths ending in "\".
-extern Text QuorPath, MittAllgPath, MittPersPath, NMittAllgPath, NMittPersPath, UserPath,
-    QuorNetPath, InfoPath, BatchExecPath, LogPath;
+extern Text &QuorPath, &MittAllgPath, &MittPersPath, &NMittAllgPath, &NMittPersPath, &UserPath,
+    &QuorNetPath, &InfoPath, &BatchExecPath, &LogPath;
 
-extern bool ModulDebug;
-extern bool MenueTrenner;  // separator lines in the menus
-extern bool CheckBreak;    // Ctrl-Break at the console stops the program
+extern bool& ModulDebug;
+extern bool& MenueTrenner;  // separator lines in the menus
+extern bool& CheckBreak;    // Ctrl-Break at the console stops the program
 
 // The standard texts.
 extern TextDev CallerText;     // everything for the caller
@@ -80,8 +80,8 @@ extern TextDev LocalText;      // the local screen
 extern TextDev ProtInputText;  // an uploaded text read by the line editor
 
 // Command line: "/T" = one exchange from the command line, "/X" = the same without text lines.
-extern bool TauschModus;
-extern bool ExportOhneText;
+extern bool& TauschModus;
+extern bool& ExportOhneText;
 void SetCommandLine(int argc, const char* const* argv);
 int ParamCount();
 Text ParamStr(int i);  // 0 = the program file; empty beyond ParamCount
@@ -92,6 +92,7 @@ void InitModule(std::string_view name);
 
 // The registries of long-lived files: at most 15 record files and 10 text files. Registering
 // resets the object to closed; a registration beyond the capacity is a fatal range error (201).
+// An object registered again (its module initialised once more) keeps its one entry.
 struct tFileReg {
   RecFile* file;
   bool closeAtExit;
@@ -102,10 +103,10 @@ struct tTextReg {
 };
 inline constexpr int kMaxFileReg = 15;
 inline constexpr int kMaxTextReg = 10;
-extern tFileReg FileReg[kMaxFileReg];
-extern int FileRegCount;
-extern tTextReg TextReg[kMaxTextReg];
-extern int TextRegCount;
+extern tFileReg (&FileReg)[kMaxFileReg];
+extern int& FileRegCount;
+extern tTextReg (&TextReg)[kMaxTextReg];
+extern int& TextRegCount;
 void RegisterFile(RecFile& f, bool closeAtExit);
 void RegisterText(TextDev& t, bool closeAtExit);
 
@@ -116,7 +117,7 @@ struct tNachAnruf {
   tNachAnruf* prev;
   tNachAnruf* next;
 };
-extern tNachAnruf* NachAnrufListe;
+extern tNachAnruf*& NachAnrufListe;
 
 // The module initialisation; GlobExit is its exit procedure.
 void InitGlob();

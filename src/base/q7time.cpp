@@ -10,10 +10,30 @@
 
 namespace quor {
 
-Text AnrufDatum;
-Text AnrufZeit;
-uint16_t Heute = 0;
-uint16_t MinDay = 731;
+namespace {
+
+struct TimeState {
+  Text anrufDatum;
+  Text anrufZeit;
+  uint16_t heute = 0;
+  uint16_t minDay = 731;
+  tClockCache cache{};
+  bool cacheValid = false;
+  uint32_t cacheSetting = 0;
+  struct {
+    int hour, minute, second;
+  } stopwatch{};
+};
+
+TimeState g;
+tClockCache& cache = g.cache;
+
+}  // namespace
+
+Text& AnrufDatum = g.anrufDatum;
+Text& AnrufZeit = g.anrufZeit;
+uint16_t& Heute = g.heute;
+uint16_t& MinDay = g.minDay;
 
 namespace {
 
@@ -25,18 +45,10 @@ const char* const kWeekdayNames[7] = {"Sonntag",    "Montag",  "Dienstag", "Mitt
 constexpr uint16_t kFixedHolidays[][2] = {{1, 1}, {1, 5}, {3, 10}, {24, 12}, {25, 12}, {26, 12}, {31, 12}};
 constexpr int kEasterOffsets[] = {-2, 0, 1, 39, 49, 50};
 
-tClockCache cache{};
-bool cacheValid = false;
-uint32_t cacheSetting = 0;
-
-struct {
-  int hour, minute, second;
-} stopwatch{};
-
 void Refresh() {
   uint32_t ticks = platform::BiosTickCount();
   uint32_t setting = platform::ClockSettingCount();
-  if (cacheValid && ticks == cache.ticks && setting == cacheSetting) return;
+  if (g.cacheValid && ticks == cache.ticks && setting == g.cacheSetting) return;
   // One reading gives date and time together, so no midnight can fall between them.
   platform::LocalTime t = platform::LocalNow();
   cache.year = t.year < 2078 ? t.year - 1900 : t.year;
@@ -48,8 +60,8 @@ void Refresh() {
   cache.second = t.second;
   cache.hundredths = t.hundredths;
   cache.ticks = ticks;
-  cacheSetting = setting;
-  cacheValid = true;
+  g.cacheSetting = setting;
+  g.cacheValid = true;
 }
 
 int FullYear(int y) { return y < 78 ? 2000 + y : y >= 1900 ? y : 1900 + y; }
@@ -78,7 +90,7 @@ void SetAnrufStart() {
 
 void TimeUnitInit() {
   InitModule("q7time");
-  cacheValid = false;
+  g = TimeState{};
   SetAnrufStart();
   MinDay = ParseDate("01.01.80");
   SetStartTime();
@@ -224,14 +236,14 @@ Text ZeroPad2(int n) {
 
 void SetStartTime() {
   Refresh();
-  stopwatch = {cache.hour, cache.minute, cache.second};
+  g.stopwatch = {cache.hour, cache.minute, cache.second};
 }
 
 Text ElapsedText() {
   Refresh();
-  int h = cache.hour - stopwatch.hour;
-  int m = cache.minute - stopwatch.minute;
-  int s = cache.second - stopwatch.second;
+  int h = cache.hour - g.stopwatch.hour;
+  int m = cache.minute - g.stopwatch.minute;
+  int s = cache.second - g.stopwatch.second;
   if (s < 0) {
     s += 60;
     --m;

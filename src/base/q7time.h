@@ -27,10 +27,10 @@ struct tClockCache {
 };
 
 // Call start values: set at start and again at each call.
-extern Text AnrufDatum;  // DD.MM.YY
-extern Text AnrufZeit;   // HH:MM:SS
-extern uint16_t Heute;   // the day number of AnrufDatum
-extern uint16_t MinDay;  // 01.01.80, the smallest date that date texts show
+extern Text& AnrufDatum;  // DD.MM.YY
+extern Text& AnrufZeit;   // HH:MM:SS
+extern uint16_t& Heute;   // the day number of AnrufDatum
+extern uint16_t& MinDay;  // 01.01.80, the smallest date that date texts show
 
 // Announces the module, sets the call start values and MinDay, starts the stopwatch.
 void TimeUnitInit();

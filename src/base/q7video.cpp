@@ -13,34 +13,55 @@
 
 namespace quor {
 
-Text StatusStack[kStatusDepthMax];
-int StatusDepth = 0;
-Text StatusLine(80, ' ');
-int StatusFill = 1;
-int WindowTop = 2;
-tScreenSave ScreenSave{};
-bool ScreenSaved = false;
-std::uint8_t* VideoPtr = nullptr;
-bool StatusZeileMitFlimmern = true;
-bool CheckSnow = false;
-bool UhrAnzeigen = true;
-bool CheckFreeList = false;
-std::int32_t MinFreeMem = 0x00FFFFFF;
-
 namespace {
 
 namespace pf = quor::platform;
 
 struct GuardEntry {
   const Text* ref = nullptr;
-  Text* copy = nullptr;
+  Text copy;
 };
 constexpr int kGuardMax = 10;
-GuardEntry g_guard[kGuardMax];
-int g_guardCount = 0;  // entries ever added; removed entries are not reused
 
-std::uint32_t g_lastTick = 0, g_nextTick = 0;
-bool g_firstRestore = true;
+struct VideoState {
+  Text statusStack[kStatusDepthMax];
+  int statusDepth = 0;
+  Text statusLine = Text(80, ' ');
+  int statusFill = 1;
+  int windowTop = 2;
+  tScreenSave screenSave{};
+  bool screenSaved = false;
+  std::uint8_t* videoPtr = nullptr;
+  bool statusZeileMitFlimmern = true;
+  bool checkSnow = false;
+  bool uhrAnzeigen = true;
+  bool checkFreeList = false;
+  std::int32_t minFreeMem = 0x00FFFFFF;
+  GuardEntry guard[kGuardMax];
+  int guardCount = 0;  // entries ever added; removed entries are not reused
+  std::uint32_t lastTick = 0, nextTick = 0;
+  bool firstRestore = true;
+};
+
+VideoState g;
+
+}  // namespace
+
+Text (&StatusStack)[kStatusDepthMax] = g.statusStack;
+int& StatusDepth = g.statusDepth;
+Text& StatusLine = g.statusLine;
+int& StatusFill = g.statusFill;
+int& WindowTop = g.windowTop;
+tScreenSave& ScreenSave = g.screenSave;
+bool& ScreenSaved = g.screenSaved;
+std::uint8_t*& VideoPtr = g.videoPtr;
+bool& StatusZeileMitFlimmern = g.statusZeileMitFlimmern;
+bool& CheckSnow = g.checkSnow;
+bool& UhrAnzeigen = g.uhrAnzeigen;
+bool& CheckFreeList = g.checkFreeList;
+std::int32_t& MinFreeMem = g.minFreeMem;
+
+namespace {
 
 void PutChars(int row, int col, std::string_view s) {
   for (std::size_t i = 0; i < s.size(); ++i) pf::PutChar(row, col + static_cast<int>(i), static_cast<std::uint8_t>(s[i]));
@@ -64,14 +85,6 @@ Text CallLogName() { return LogPath + "QCall.Log"; }
 void Two(Text& s, int v) {
   s += static_cast<char>('0' + v / 10 % 10);
   s += static_cast<char>('0' + v % 10);
-}
-
-void ClearGuards() {
-  for (auto& e : g_guard) {
-    delete e.copy;
-    e = GuardEntry{};
-  }
-  g_guardCount = 0;
 }
 
 }  // namespace
@@ -132,34 +145,34 @@ void PutScreenText(int row, int colOffset, std::string_view text) { PutChars(row
 void WaitRetrace() {}  // no retrace to wait for on a terminal
 
 void HeapGuardAdd(const Text& ref) {
-  if (g_guardCount >= kGuardMax) RangeError(g_guardCount + 1, 1, kGuardMax);
-  g_guard[g_guardCount].ref = &ref;
-  g_guard[g_guardCount].copy = new Text(ref);
-  ++g_guardCount;
+  for (auto& e : g.guard)
+    if (e.ref == &ref) {  // guarded already: the text as it is now
+      e.copy = ref;
+      return;
+    }
+  if (g.guardCount >= kGuardMax) RangeError(g.guardCount + 1, 1, kGuardMax);
+  g.guard[g.guardCount++] = GuardEntry{&ref, ref};
 }
 
 void HeapGuardRemove(const Text& ref) {
-  for (auto& e : g_guard)
-    if (e.ref == &ref) {
-      delete e.copy;
-      e = GuardEntry{};
-    }
+  for (auto& e : g.guard)
+    if (e.ref == &ref) e = GuardEntry{};
 }
 
 void HeapGuardCheck() {
-  for (auto& e : g_guard) {
-    if (e.ref == nullptr || *e.ref == *e.copy) continue;
+  for (auto& e : g.guard) {
+    if (e.ref == nullptr || *e.ref == e.copy) continue;
     TxWriteLn(CallLogText);
-    TxWriteLn(CallLogText, "Heap zerstört: "_cp + *e.ref + " <> " + *e.copy);
+    TxWriteLn(CallLogText, "Heap zerstört: "_cp + *e.ref + " <> " + e.copy);
     Fatal(204);
   }
 }
 
 void StatusTick() {
   std::uint32_t now = pf::BiosTickCount();
-  if (!(now > g_nextTick || now < g_lastTick)) return;
-  g_lastTick = now;
-  g_nextTick = now + 18;
+  if (!(now > g.nextTick || now < g.lastTick)) return;
+  g.lastTick = now;
+  g.nextTick = now + 18;
   if (UhrAnzeigen) {
     pf::LocalTime t = pf::LocalNow();
     Text s;
@@ -198,8 +211,8 @@ void SaveScreen() {
 }
 
 void RestoreScreen() {
-  int from = g_firstRestore ? 2 : 1;
-  g_firstRestore = false;
+  int from = g.firstRestore ? 2 : 1;
+  g.firstRestore = false;
   std::size_t off = static_cast<std::size_t>(from - 1) * pf::kScreenCols * 2;
   std::memcpy(pf::ScreenMemory() + off, ScreenSave.Video + off, pf::kScreenBytes - off);
   DrawStatusLine();
@@ -249,29 +262,21 @@ void LoadScreenFile() {
 }
 
 void VideoExit(int, bool orderly) {
-  ClearGuards();
+  for (auto& e : g.guard) e = GuardEntry{};
   pf::ConsoleStop(!orderly);
 }
 
 void InitVideo() {
   InitModule("q7video");
   AddExitProc(VideoExit);
+  g = VideoState{};
   pf::ConsoleStart();
   pf::SetWindow(1, pf::kScreenRows);
   pf::SetTextAttr(0x07);
   pf::ClrScr();
-  WindowTop = 2;
-  StatusLine.assign(80, ' ');
-  StatusFill = 1;
   DrawStatusLine();
-  ScreenSave = tScreenSave{};
-  ScreenSaved = false;
-  g_firstRestore = true;
   VideoPtr = pf::ScreenMemory();
-  ClearGuards();
   ResetStatus();
-  MinFreeMem = 0x00FFFFFF;
-  g_lastTick = g_nextTick = 0;
   CheckFreeList = ConfigBoolean("CheckFreeList", false);
   StatusZeileMitFlimmern = ConfigBoolean("StatusZeileMitFlimmern", true);
   CheckSnow = ConfigBoolean("CheckSnow", false);

@@ -14,13 +14,13 @@ namespace quor {
 
 inline constexpr int kStatusDepthMax = 11;
 inline constexpr std::size_t kStatusTextLen = 26;
-extern Text StatusStack[kStatusDepthMax];
-extern int StatusDepth;
+extern Text (&StatusStack)[kStatusDepthMax];
+extern int& StatusDepth;
 
 // Row 1: 80 characters; StatusFill (from 1) is where the next field goes.
-extern Text StatusLine;
-extern int StatusFill;
-extern int WindowTop;  // 2
+extern Text& StatusLine;
+extern int& StatusFill;
+extern int& WindowTop;  // 2
 
 // Fixed places in row 1 (columns from 1).
 inline constexpr int kColMinFree = 25, kColFree = 33, kColStatusText = 41, kColClock = 72;
@@ -39,20 +39,20 @@ QUOR_FIELD_AT(tScreenSave, CursorX, 4000);
 QUOR_FIELD_AT(tScreenSave, CursorY, 4001);
 QUOR_FIELD_AT(tScreenSave, LogSize, 4002);
 
-extern tScreenSave ScreenSave;
-extern bool ScreenSaved;  // a save is in force
+extern tScreenSave& ScreenSave;
+extern bool& ScreenSaved;  // a save is in force
 
 // The start of the screen's cells (character, attribute), for direct writes.
-extern std::uint8_t* VideoPtr;
+extern std::uint8_t*& VideoPtr;
 
 // Keys.
-extern bool StatusZeileMitFlimmern;  // show the status texts and memory figures
-extern bool CheckSnow;               // wait for the retrace (no effect here)
-extern bool UhrAnzeigen;             // show the clock
-extern bool CheckFreeList;           // requested, no effect
+extern bool& StatusZeileMitFlimmern;  // show the status texts and memory figures
+extern bool& CheckSnow;               // wait for the retrace (no effect here)
+extern bool& UhrAnzeigen;             // show the clock
+extern bool& CheckFreeList;           // requested, no effect
 
 // Smallest largest-free-block seen (00FFFFFFh at start).
-extern std::int32_t MinFreeMem;
+extern std::int32_t& MinFreeMem;
 
 // The status stack. A push onto a full stack is a fatal range error (201).
 void PushStatus(std::string_view text);

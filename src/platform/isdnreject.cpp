@@ -6,9 +6,13 @@ namespace quor::platform {
 
 namespace {
 
-bool g_active = false;
-std::uint16_t g_mask = 0;
-RejectFake* g_fake = nullptr;
+struct RejectState {
+  bool active = false;
+  std::uint16_t mask = 0;
+  RejectFake* fake = nullptr;
+};
+
+RejectState g;
 
 void Answer(bool installed, bool& on, std::uint16_t& mask, RejectRegs& r) {
   switch (r.ax) {
@@ -31,23 +35,20 @@ void Answer(bool installed, bool& on, std::uint16_t& mask, RejectRegs& r) {
 }  // namespace
 
 void RejectMultiplex(RejectRegs& r) {
-  if (g_fake) {
-    g_fake->calls.push_back(r);
-    Answer(g_fake->installed, g_fake->on, g_fake->mask, r);
+  if (g.fake) {
+    g.fake->calls.push_back(r);
+    Answer(g.fake->installed, g.fake->on, g.fake->mask, r);
     return;
   }
   // Only a virtual modem can refuse a call here.
-  Answer(FossilHasVirtualModem(), g_active, g_mask, r);
+  Answer(FossilHasVirtualModem(), g.active, g.mask, r);
 }
 
-bool RejectActive() { return g_fake ? g_fake->on : g_active; }
-std::uint16_t RejectMask() { return g_fake ? g_fake->mask : g_mask; }
+bool RejectActive() { return g.fake ? g.fake->on : g.active; }
+std::uint16_t RejectMask() { return g.fake ? g.fake->mask : g.mask; }
 
-void ResetReject() {
-  g_active = false;
-  g_mask = 0;
-}
+void ResetReject() { g = RejectState{}; }
 
-void UseRejectFake(RejectFake* fake) { g_fake = fake; }
+void UseRejectFake(RejectFake* fake) { g.fake = fake; }
 
 }  // namespace quor::platform

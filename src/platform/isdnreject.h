@@ -19,7 +19,7 @@ void RejectMultiplex(RejectRegs& r);
 // The stand-in's state: rejection switched on, and the EAZ mask it was given.
 bool RejectActive();
 std::uint16_t RejectMask();
-void ResetReject();
+void ResetReject();  // tests: off, no mask, no fake
 
 // The recording fake: every call is kept; E700h answers installed when `installed`.
 struct RejectFake {

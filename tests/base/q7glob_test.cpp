@@ -9,7 +9,9 @@
 
 #include "base/q7config.h"
 #include "base/q7fatal.h"
+#include "base/q7fileio.h"
 #include "platform/clock.h"
+#include "platform/dosfile.h"
 #include "platform/dospath.h"
 #include "support/harness.h"
 
@@ -221,6 +223,45 @@ TEST_F(GlobTest, RegistriesHoldTheirCapacityAndRefuseMore) {
   } catch (const FatalError& e) {
     EXPECT_EQ(e.code, 201);
   }
+}
+
+// Modules initialised once more (every test does it) register the same objects again: one entry
+// each, never an overflow, and a file left open by the earlier run is closed, not leaked.
+TEST_F(GlobTest, RegisteringTheSameObjectsAgainKeepsOneEntryEach) {
+  Start("QuorPath := '\\'\r\n");
+  static RecFile data;
+  box.Write("DATA.DAT", "x");
+  int before = platform::OpenHandleCount();
+  ASSERT_TRUE(OpenFile(data, "DATA.DAT", ModeReadDenyWrite, 1));
+  for (int i = 0; i < 2 * kMaxFileReg; ++i) RegisterFile(data, i % 2 == 0);
+  EXPECT_EQ(FileRegCount, 2);
+  EXPECT_FALSE(FileReg[1].closeAtExit);  // as the last registration said
+  EXPECT_FALSE(data.IsOpen());
+  EXPECT_EQ(platform::OpenHandleCount(), before);
+  for (int i = 0; i < 2 * kMaxTextReg; ++i) RegisterText(CallLogText, false);
+  EXPECT_EQ(TextRegCount, 4);
+  RunExitProcs(0, true);
+  Start("QuorPath := '\\'\r\n");
+  EXPECT_EQ(FileRegCount, 1);
+  EXPECT_EQ(TextRegCount, 4);
+}
+
+std::vector<char> g_ran;
+void ExitA(int, bool) { g_ran.push_back('A'); }
+void ExitB(int, bool) { g_ran.push_back('B'); }
+
+TEST(ExitProcs, AProcedureInstalledAgainRunsOnceAtItsLatestPlace) {
+  ClearExitProcs();
+  g_ran.clear();
+  AddExitProc(ExitA);
+  AddExitProc(ExitB);
+  AddExitProc(ExitA);
+  RunExitProcs(55, true);
+  EXPECT_EQ(g_ran, (std::vector<char>{'A', 'B'}));
+  EXPECT_EQ(ExitCode, 55);
+  ClearExitProcs();
+  EXPECT_EQ(ExitCode, 0);
+  EXPECT_TRUE(OrderlyEnd);
 }
 
 TEST_F(GlobTest, ExitClosesTheTextsAndFreesTheUserRecord) {
