@@ -196,11 +196,13 @@ void AdvanceFakeClock(int64_t milliseconds) {
   if (g.hook) g.hook(g.hookContext);
 }
 
+// Back to the real clock, with nothing left of a test's fake (its hook included); the count of
+// settings goes on, so that caches notice.
 void UseRealClock() {
-  g.mode = Mode::Real;
+  std::uint32_t settings = g.settings + 1;
+  g = ClockState{};
   g.envRead = true;
-  g.realTickBase = false;
-  ++g.settings;
+  g.settings = settings;
 }
 
 bool FakeClockActive() { return g.mode == Mode::Fake; }
