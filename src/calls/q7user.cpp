@@ -15,6 +15,7 @@
 #include "calls/q7main.h"
 #include "calls/q7utilg.h"
 #include "line/q7devio.h"
+#include "line/q7edit.h"
 #include "line/q7farben.h"
 #include "line/q7hilftxt.h"
 #include "line/q7menu.h"
@@ -289,6 +290,7 @@ void GastEinrichten(bool reLogin) {
   u.Seitenlaenge = 23;
   u.Geschlecht = 'M';
   u.ListSortierung = 128;
+  UserPageLength = u.Seitenlaenge;
   PagingReset();
   UmlautSatz = 0;
   u.Leser.clear();
@@ -330,6 +332,9 @@ void LoginDialog(bool reLogin) {
   tBen& u = *AktUser;
   AktUserNr = u.Nummer;
   LineDelay = u.Verzoegerung;
+  UserPageLength = u.Seitenlaenge;
+  UserBackspaceErases = u.BackspaceLoescht;
+  UserColours = u.Farben.get();
   SetEmulation(u.Terminal < kEmulationCount ? u.Terminal : 0);
   FarbenAnwenden();
   PagingReset();
@@ -545,6 +550,7 @@ void AutoLogin(std::int16_t nr) {
   UserBuf = k;
   PutUL();
   AktUser->Seitenlaenge = 0;
+  UserPageLength = 0;
   KeyTrail = "<AutoLogin>";
   PMsZaehlen(nr);
   AktUserNr = nr;

@@ -11,21 +11,42 @@
 #include "line/q7hilftxt.h"
 #include "line/q7devio.h"
 #include "line/q7edit.h"
+#include "line/q7farben.h"
+#include "line/q7menu.h"
 #include "line/q7raw.h"
 #include "line/q7term.h"
 
 namespace quor {
 
-Text KeyTrail;
-std::uint8_t HiddenInput = 0;
-std::uint8_t MenueHilfe = 1;
-bool FieldInputMode = false;
-std::uint8_t FieldCol = 0, FieldRow = 0;
-bool PromptsMitESC = false;
-bool BangLogout = true;
-std::uint8_t SysopRief = 0;
-bool GarKeinChat = false;
-tMsgNumberHooks MsgNumberHooks;
+namespace {
+
+struct TextState {
+  Text KeyTrail = "<nix>";
+  std::uint8_t HiddenInput = 0;
+  std::uint8_t MenueHilfe = 1;
+  bool FieldInputMode = false;
+  std::uint8_t FieldCol = 0, FieldRow = 0;
+  bool PromptsMitESC = false;
+  bool BangLogout = true;
+  std::uint8_t SysopRief = 0;
+  bool GarKeinChat = false;
+  tMsgNumberHooks MsgNumberHooks;
+};
+TextState gText;
+
+}  // namespace
+
+Text& KeyTrail = gText.KeyTrail;
+std::uint8_t& HiddenInput = gText.HiddenInput;
+std::uint8_t& MenueHilfe = gText.MenueHilfe;
+bool& FieldInputMode = gText.FieldInputMode;
+std::uint8_t& FieldCol = gText.FieldCol;
+std::uint8_t& FieldRow = gText.FieldRow;
+bool& PromptsMitESC = gText.PromptsMitESC;
+bool& BangLogout = gText.BangLogout;
+std::uint8_t& SysopRief = gText.SysopRief;
+bool& GarKeinChat = gText.GarKeinChat;
+tMsgNumberHooks& MsgNumberHooks = gText.MsgNumberHooks;
 
 namespace {
 
@@ -436,15 +457,13 @@ void CheckLineAndChat() {
 
 void TextUnitInit() {
   InitModule("q7text");
+  gText = TextState{};
   PromptsMitESC = ConfigBoolean("PromptsMitESC", false);
   PagingMitESC = ConfigBoolean("PagingMitESC", false);
   BangLogout = ConfigBoolean("BangLogout", true);
-  MenueHilfe = 1;
-  FieldInputMode = false;
-  FieldCol = FieldRow = 0;
-  SysopRief = 0;
-  HiddenInput = 0;
   EditLineReset();
+  MenuUnitInit();
+  FarbenUnitInit();
 }
 
 }  // namespace quor
