@@ -106,6 +106,15 @@ namespace {
 std::string N(long v) { return std::to_string(v); }
 std::string PortKey(int i, const char* name) { return "Modem" + N(i) + "." + name; }
 
+// A FOSSIL port number (0..7) from its key; a number beyond the ports is the configuration's
+// fault, named by its key, and the default stands in until the start stops at its close.
+std::uint16_t PortSetting(const std::string& key, std::uint16_t def) {
+  const std::uint16_t port = ConfigWord(key, def);
+  if (port < platform::kFossilPortCount) return port;
+  ConfigFatal(key + " nicht in 0.." + N(platform::kFossilPortCount - 1));
+  return def;
+}
+
 Text Cut(Text t, std::size_t n) {
   if (t.size() > n) t.resize(n);
   return t;
@@ -142,7 +151,7 @@ void CheckDirectDevice() {
 
 void DirectPortKeys() {
   const tModem& first = *ModemRecs[1];
-  DirectPortNr = ConfigWord("DirectPort", static_cast<std::uint16_t>((first.fossilPort + 1) % 2));
+  DirectPortNr = PortSetting("DirectPort", static_cast<std::uint16_t>((first.fossilPort + 1) % 2));
   DirectComPort = ConfigWord("DirectComPort", static_cast<std::uint16_t>(first.comPort % 2 + 1));
   bool portClash = false, comClash = false;
   for (int i = 1; i <= ModemPorts; ++i) {
@@ -207,13 +216,14 @@ void ModemRespSetting(int index, const char* name, const Text& def) {
 void ReadModemPorts() {
   // The port numbers are required keys: strict requests make a missing one fatal.
   if (ModemPorts == 1) {
-    ModemRecs[1]->fossilPort = ConfigWord("ModemPort", 0);
+    ModemRecs[1]->fossilPort = PortSetting("ModemPort", 0);
     ConfigStrict(false);
     ModemRecs[1]->comPort = ConfigWord("ComPort", 1);
   } else {
     ConfigStrict(false);
     for (int i = 1; i <= ModemPorts; ++i) {
-      ModemRecs[i]->fossilPort = ConfigWord(PortKey(i, "X00Port"), static_cast<std::uint16_t>(i - 1));
+      ModemRecs[i]->fossilPort =
+          PortSetting(PortKey(i, "X00Port"), static_cast<std::uint16_t>(i - 1));
       ModemRecs[i]->comPort = ConfigWord(PortKey(i, "ComPort"), static_cast<std::uint16_t>(i));
     }
   }

@@ -1,5 +1,6 @@
 #include "line/q7text.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "base/q7config.h"
@@ -60,7 +61,7 @@ constexpr std::size_t kFileNameMax = 79;
 constexpr std::int32_t kFileBlock = 16383;
 constexpr std::int32_t kBellsDefekt = 1000;
 
-constexpr char kClearEos = 16, kClearEol = 17, kHiOn = 23, kHiOff = 24;
+constexpr char kClearEos = 16, kClearEol = 17, kHiOn = 23, kHiOff = 24, kCursorPos = 25;
 
 const Text DQ = "\"";
 
@@ -242,10 +243,20 @@ bool CheckNotEmpty(const Text& s) {
 
 // --- Output ---
 
+// How many bytes from i on go out together: the cursor-position code with its column and row
+// (cut after the code, the caller's next bytes would become them); every other code is one byte,
+// and the device sends the sequence a code stands for whole.
+std::size_t OutputUnit(const Text& s, std::size_t i) {
+  const std::size_t n = static_cast<unsigned char>(s[i]) == kCursorPos ? 3 : 1;
+  return std::min(n, s.size() - i);
+}
+
 void WriteUntilKey(const Text& s) {
-  for (char c : s) {
-    if (CallerKeyPressed()) break;
-    CallerOutChar(static_cast<unsigned char>(c));
+  for (std::size_t i = 0; i < s.size();) {
+    if (CursorState == 0 && CallerKeyPressed()) break;
+    const std::size_t n = OutputUnit(s, i);
+    for (std::size_t k = 0; k < n; ++k) CallerOutChar(static_cast<unsigned char>(s[i + k]));
+    i += n;
   }
   if (EmulationAktiv) CallerOutChar(kHiOff);
 }

@@ -67,7 +67,8 @@ bool CheckNameChars(const Text& s, bool allowDotAt);
 bool CheckNotEmpty(const Text& s);
 
 // --- Output ---
-// Writes the text and stops as soon as the caller has typed a key.
+// Writes the text and stops as soon as the caller has typed a key, never inside a control code
+// (a cursor-position code goes out with its column and row).
 void WriteUntilKey(const Text& s);
 // With an emulation every "(" becomes highlight on and every ")" highlight off.
 Text MarkHotkeys(const Text& s);
