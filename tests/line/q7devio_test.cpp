@@ -41,6 +41,30 @@ class CallerDevice : public test::CallerLineTest {
   }
 };
 
+// A second start leaves nothing of the first: the whole state afresh, the call log written once.
+TEST_F(CallerDevice, InitStartsFromScratch) {
+  UserPageLength = 12;
+  PagingReset();
+  BellCount = 5;
+  HartesLimit = 7;
+  EventText = "Tausch";
+  port->Feed("abc");
+  platform::AdvanceFakeClock(60);
+  EXPECT_TRUE(CallerKeyPressed());
+  TxWrite(CallLogText, "eins ");
+  DevioUnitInit();
+  EXPECT_EQ(UserPageLength, 25);
+  EXPECT_EQ(PageLength, 25);
+  EXPECT_EQ(BellCount, 0);
+  EXPECT_EQ(HartesLimit, 100);
+  EXPECT_EQ(EventText, "");
+  EXPECT_EQ(AnrufEndeProc, &DefaultAnrufEnde);
+  EXPECT_EQ(TypeAhead.rd, TypeAhead.wr) << "the ring is empty";
+  TxWrite(CallLogText, "zwei");
+  TxFlush(CallLogText);
+  EXPECT_EQ(test::ReadHostFile(box + "/QCall.Log"), "eins zwei");
+}
+
 // --- Paging ----------------------------------------------------------------------------------
 
 TEST_F(CallerDevice, PagingCountsLinesWithText) {

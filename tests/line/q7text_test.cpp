@@ -13,6 +13,8 @@
 #include "base/textdev.h"
 #include "line/q7devio.h"
 #include "line/q7edit.h"
+#include "line/q7farben.h"
+#include "line/q7menu.h"
 #include "line/q7raw.h"
 #include "line/q7term.h"
 #include "platform/clock.h"
@@ -422,6 +424,33 @@ TEST_F(Questions, TextFileCtrlXAtThePagingPromptEndsIt) {
   EXPECT_EQ(Sent().find("Zeile 5"), std::string::npos);
   EXPECT_EQ(AbortFlag, 0);
   EXPECT_EQ(BreakFlag, 0);
+}
+
+// The input module's start also starts the dialogues built on it afresh: line editor, menu driver
+// and colour menu, and what the login handed down to them.
+TEST_F(Questions, InitStartsTheDialoguesFromScratch) {
+  KeyTrail = "<nix>;L;Z";
+  MenueHilfe = 0;
+  FieldInputMode = true;
+  CarryText = "rest";
+  UserBackspaceErases = true;
+  RestzeitZeigen = 1;
+  AnrufDauer = "12:00";
+  MenuAbschiedHook = [](bool) { TxWrite(CallerText, "Tschuess"); };
+  UserColours = 0x4732;
+  FarbKategorie = 3;
+  TextUnitInit();
+  EXPECT_EQ(KeyTrail, "<nix>");
+  EXPECT_EQ(MenueHilfe, 1);
+  EXPECT_FALSE(FieldInputMode);
+  EXPECT_EQ(CarryText, "");
+  EXPECT_FALSE(UserBackspaceErases);
+  EXPECT_EQ(RestzeitZeigen, 0);
+  EXPECT_EQ(AnrufDauer, "");
+  EXPECT_EQ(UserColours, 0);
+  EXPECT_EQ(FarbKategorie, 0);
+  MenuAbschiedHook(true);  // the stand-in again, until the call loop installs its farewell
+  EXPECT_EQ(Sent(), "");
 }
 
 TEST_F(Questions, MissingTextFileIsNotedInTheCallLogOnly) {
