@@ -52,6 +52,13 @@ tUserHooks UserHooks;
 
 namespace {
 
+// What the line layer needs of the account: its page length, backspace mode and colours.
+void WerteAbgeben(const tBen& u) {
+  UserPageLength = u.Seitenlaenge;
+  UserBackspaceErases = u.BackspaceLoescht;
+  UserColours = u.Farben.get();
+}
+
 constexpr std::size_t kNameMax = 41, kVornameMax = 15, kAktNameMax = 41, kPasswordMax = 8;
 constexpr int kVersuche = 5;
 constexpr std::uint8_t kExitPatTw = 70;
@@ -275,6 +282,7 @@ void Uebernehmen(bool reLogin) {
   UserBuf = k;
   PutUL();
   if (TauschLogin) AktUser->Seitenlaenge = 0;
+  WerteAbgeben(*AktUser);
   if (UserHooks.mittSuch) UserHooks.mittSuch();
   if (AktUser->Nummer > 0 && UserHooks.persProgNeu) UserHooks.persProgNeu();
 }
@@ -290,7 +298,7 @@ void GastEinrichten(bool reLogin) {
   u.Seitenlaenge = 23;
   u.Geschlecht = 'M';
   u.ListSortierung = 128;
-  UserPageLength = u.Seitenlaenge;
+  WerteAbgeben(u);
   PagingReset();
   UmlautSatz = 0;
   u.Leser.clear();
@@ -332,9 +340,7 @@ void LoginDialog(bool reLogin) {
   tBen& u = *AktUser;
   AktUserNr = u.Nummer;
   LineDelay = u.Verzoegerung;
-  UserPageLength = u.Seitenlaenge;
-  UserBackspaceErases = u.BackspaceLoescht;
-  UserColours = u.Farben.get();
+  WerteAbgeben(u);
   SetEmulation(u.Terminal < kEmulationCount ? u.Terminal : 0);
   FarbenAnwenden();
   PagingReset();
@@ -550,7 +556,7 @@ void AutoLogin(std::int16_t nr) {
   UserBuf = k;
   PutUL();
   AktUser->Seitenlaenge = 0;
-  UserPageLength = 0;
+  WerteAbgeben(*AktUser);
   KeyTrail = "<AutoLogin>";
   PMsZaehlen(nr);
   AktUserNr = nr;
@@ -578,6 +584,7 @@ bool NeuEinloggen() {
   AktUser->Nummer = 0;
   AktUser->Mitglied.clear();
   AktUser->Zahler = 0;
+  WerteAbgeben(*AktUser);
   AktUserNr = 0;
   IstSysop = false;
   return true;
