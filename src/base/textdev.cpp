@@ -147,15 +147,9 @@ bool OpenFileDev(TextDev& d, const Text& name, const char* mode) {
     d.ioError = err;
     return false;
   }
-  d.kind = "file";
-  d.isOpen = true;
+  TxInstall(d, "file", {FileWrite, FileLineEnd, FileFlush, FileClose, FileReadLn});
   d.name = name;
   d.file = f;
-  d.write = FileWrite;
-  d.lineEnd = FileLineEnd;
-  d.flush = FileFlush;
-  d.close = FileClose;
-  d.readLn = FileReadLn;
   return true;
 }
 
@@ -194,30 +188,21 @@ bool TxReadLn(TextDev& d, Text& line) {
   return !eof;
 }
 
-void TxAssignClosed(TextDev& d) {
-  d.kind = "closed";
-  d.isOpen = false;
-  d.write = nullptr;
-  d.lineEnd = nullptr;
-  d.flush = nullptr;
-  d.close = nullptr;
-  d.readLn = nullptr;
-  d.name.clear();
-  d.file = nullptr;
-  d.sink = nullptr;
-  d.input.clear();
-  d.inPos = 0;
-  d.user = nullptr;
-  d.ioError = 0;
+void TxAssignClosed(TextDev& d) { d = TextDev{}; }
+
+void TxInstall(TextDev& d, const char* kind, const TxProcs& procs) {
+  d = TextDev{};
+  d.kind = kind;
+  d.isOpen = true;
+  d.write = procs.write;
+  d.lineEnd = procs.lineEnd;
+  d.flush = procs.flush;
+  d.close = procs.close;
+  d.readLn = procs.readLn;
 }
 
 bool TxOpenScreen(TextDev& d) {
-  TxAssignClosed(d);
-  d.kind = "screen";
-  d.isOpen = true;
-  d.write = ScreenWrite;
-  d.lineEnd = ScreenLineEnd;
-  d.flush = ScreenFlush;
+  TxInstall(d, "screen", {ScreenWrite, ScreenLineEnd, ScreenFlush});
   return true;
 }
 
@@ -226,14 +211,9 @@ bool TxOpenRewrite(TextDev& d, const Text& name) { return OpenFileDev(d, name, "
 bool TxOpenRead(TextDev& d, const Text& name) { return OpenFileDev(d, name, "rbe"); }
 
 void TxOpenMemory(TextDev& d, std::string* sink, std::string_view input) {
-  TxAssignClosed(d);
-  d.kind = "memory";
-  d.isOpen = true;
+  TxInstall(d, "memory", {MemWrite, MemLineEnd, nullptr, nullptr, MemReadLn});
   d.sink = sink;
   d.input.assign(input);
-  d.write = MemWrite;
-  d.lineEnd = MemLineEnd;
-  d.readLn = MemReadLn;
 }
 
 }  // namespace quor

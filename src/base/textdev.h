@@ -49,6 +49,16 @@ bool TxReadLn(TextDev& d, Text& line);
 
 // The closed state: writes go nowhere.
 void TxAssignClosed(TextDev& d);
+// The procedures of a device (null ones do nothing).
+struct TxProcs {
+  TxWriteProc write = nullptr;
+  TxLineEndProc lineEnd = nullptr;
+  TxFlushProc flush = nullptr;
+  TxCloseProc close = nullptr;
+  TxReadLnProc readLn = nullptr;
+};
+// Makes d an open device of this kind with these procedures, all its other state fresh.
+void TxInstall(TextDev& d, const char* kind, const TxProcs& procs);
 // The local screen: the platform console once it exists, standard output meanwhile.
 bool TxOpenScreen(TextDev& d);
 // A file (a DOS path of the box; a name beginning with "/" is a host path) opened for appending;

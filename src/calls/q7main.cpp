@@ -15,6 +15,8 @@
 #include "calls/q7user.h"
 #include "calls/q7utilg.h"
 #include "line/q7devio.h"
+#include "line/q7edit.h"
+#include "line/q7farben.h"
 #include "line/q7menu.h"
 #include "line/q7modem.h"
 #include "line/q7raw.h"
@@ -282,6 +284,9 @@ void AnrufReset() {
   u.UmlautSatz = 0;
   u.MenueHilfe = 1;
   u.Mitglied.clear();
+  UserPageLength = 0;
+  UserBackspaceErases = false;
+  UserColours = 0;
   AktUserNr = 0;
   NeuePMs = 0;
   BellCount = 0;
@@ -364,8 +369,8 @@ void SchlussFrage() {
 
 void AnrufAbschied(bool showEnd) {
   // No paging in the farewell; the user's page length comes back at its end.
-  std::uint8_t seite = AktUser != nullptr ? static_cast<std::uint8_t>(User().Seitenlaenge) : 0;
-  if (AktUser != nullptr) User().Seitenlaenge = 0;
+  const std::uint8_t seite = UserPageLength;
+  UserPageLength = 0;
   PagingReset();
   if (showEnd) {
     TxWriteLn(CallerText);
@@ -381,7 +386,7 @@ void AnrufAbschied(bool showEnd) {
   TxWriteLn(CallerText);
   TxWriteLn(CallerText);
   TxFlush(CallerText);
-  if (AktUser != nullptr) User().Seitenlaenge = seite;
+  UserPageLength = seite;
 }
 
 Text AbschiedsZeile(const Text& text, bool loggedIn, const Text& vorname, const Text& nachname,

@@ -15,6 +15,7 @@
 #include "calls/q7main.h"
 #include "calls/q7utilg.h"
 #include "line/q7devio.h"
+#include "line/q7edit.h"
 #include "line/q7farben.h"
 #include "line/q7hilftxt.h"
 #include "line/q7menu.h"
@@ -50,6 +51,13 @@ tLoginZustand LoginZustand;
 tUserHooks UserHooks;
 
 namespace {
+
+// What the line layer needs of the account: its page length, backspace mode and colours.
+void WerteAbgeben(const tBen& u) {
+  UserPageLength = u.Seitenlaenge;
+  UserBackspaceErases = u.BackspaceLoescht;
+  UserColours = u.Farben.get();
+}
 
 constexpr std::size_t kNameMax = 41, kVornameMax = 15, kAktNameMax = 41, kPasswordMax = 8;
 constexpr int kVersuche = 5;
@@ -274,6 +282,7 @@ void Uebernehmen(bool reLogin) {
   UserBuf = k;
   PutUL();
   if (TauschLogin) AktUser->Seitenlaenge = 0;
+  WerteAbgeben(*AktUser);
   if (UserHooks.mittSuch) UserHooks.mittSuch();
   if (AktUser->Nummer > 0 && UserHooks.persProgNeu) UserHooks.persProgNeu();
 }
@@ -289,6 +298,7 @@ void GastEinrichten(bool reLogin) {
   u.Seitenlaenge = 23;
   u.Geschlecht = 'M';
   u.ListSortierung = 128;
+  WerteAbgeben(u);
   PagingReset();
   UmlautSatz = 0;
   u.Leser.clear();
@@ -330,6 +340,7 @@ void LoginDialog(bool reLogin) {
   tBen& u = *AktUser;
   AktUserNr = u.Nummer;
   LineDelay = u.Verzoegerung;
+  WerteAbgeben(u);
   SetEmulation(u.Terminal < kEmulationCount ? u.Terminal : 0);
   FarbenAnwenden();
   PagingReset();
@@ -545,6 +556,7 @@ void AutoLogin(std::int16_t nr) {
   UserBuf = k;
   PutUL();
   AktUser->Seitenlaenge = 0;
+  WerteAbgeben(*AktUser);
   KeyTrail = "<AutoLogin>";
   PMsZaehlen(nr);
   AktUserNr = nr;
@@ -572,6 +584,7 @@ bool NeuEinloggen() {
   AktUser->Nummer = 0;
   AktUser->Mitglied.clear();
   AktUser->Zahler = 0;
+  WerteAbgeben(*AktUser);
   AktUserNr = 0;
   IstSysop = false;
   return true;

@@ -18,47 +18,93 @@
 
 namespace quor {
 
-std::uint8_t PageLength = 25;
-std::uint16_t LineDelay = 0;
-std::uint16_t PendingDelay = 0;
-std::uint8_t CursorState = 0;
-std::uint8_t CursorColumn = 0;
-std::uint8_t LineCount = 0;
-std::uint8_t LineHasText = 0;
-std::uint16_t EchoSkip = 0;
-std::int32_t BellCount = 0;
-
-tTypeAhead TypeAhead{};
-std::uint8_t XoffState = 0, XoffCount = 0;
-std::int32_t LastRxTick = 0, LastXoffTick = 0;
-std::uint8_t WaitingForKey = 0;
-std::uint8_t PollBusy = 0;
-std::int32_t LastPollTick = 0;
-std::uint8_t TimeoutWarned = 0;
-std::int32_t LastOnlineCheck = 0;
-std::uint8_t OnlineWarned6 = 0, OnlineWarned2 = 0;
-std::uint8_t AbortFlag = 0, BreakFlag = 0;
-
-bool FlushCallInfo = false;
-std::uint16_t CharWaitTimeOut = 110;
-bool PagingMitESC = false;
-
-std::int16_t HartesLimit = 100;
-std::int16_t ZeitLimit = 0;
-Text EventText;
-std::uint8_t TimeWarned = 0;
-std::uint8_t ProtInput = 0;
-std::uint8_t ChatLaeuft = 0;
-bool ChatZeitAnrechnen = false;
-
-TextDev CallLogFile;
-
-tAnrufEndeProc AnrufEndeProc = DefaultAnrufEnde;
-
 namespace {
 
-// Offset of the page length in the user record (tBen.Seitenlaenge).
-constexpr std::size_t kBenSeitenlaenge = 128;
+// The module's whole state; DevioUnitInit starts it afresh.
+struct DevioState {
+  std::uint8_t PageLength = 25;
+  std::uint8_t UserPageLength = 25;
+  std::uint16_t LineDelay = 0;
+  std::uint16_t PendingDelay = 0;
+  std::uint8_t CursorState = 0;
+  std::uint8_t CursorColumn = 0;
+  std::uint8_t LineCount = 0;
+  std::uint8_t LineHasText = 0;
+  std::uint16_t EchoSkip = 0;
+  std::int32_t BellCount = 0;
+
+  tTypeAhead TypeAhead{};
+  std::uint8_t XoffState = 0, XoffCount = 0;
+  std::int32_t LastRxTick = 0, LastXoffTick = 0;
+  std::uint8_t WaitingForKey = 0;
+  std::uint8_t PollBusy = 0;
+  std::int32_t LastPollTick = 0;
+  std::uint8_t TimeoutWarned = 0;
+  std::int32_t LastOnlineCheck = 0;
+  std::uint8_t OnlineWarned6 = 0, OnlineWarned2 = 0;
+  std::uint8_t AbortFlag = 0, BreakFlag = 0;
+
+  bool FlushCallInfo = false;
+  std::uint16_t CharWaitTimeOut = 110;
+  bool PagingMitESC = false;
+
+  std::int16_t HartesLimit = 100;
+  std::int16_t ZeitLimit = 0;
+  Text EventText;
+  std::uint8_t TimeWarned = 0;
+  std::uint8_t ProtInput = 0;
+  std::uint8_t ChatLaeuft = 0;
+  bool ChatZeitAnrechnen = false;
+
+  TextDev CallLogFile;
+  tAnrufEndeProc AnrufEndeProc = DefaultAnrufEnde;
+};
+DevioState gDevio;
+
+}  // namespace
+
+std::uint8_t& PageLength = gDevio.PageLength;
+std::uint8_t& UserPageLength = gDevio.UserPageLength;
+std::uint16_t& LineDelay = gDevio.LineDelay;
+std::uint16_t& PendingDelay = gDevio.PendingDelay;
+std::uint8_t& CursorState = gDevio.CursorState;
+std::uint8_t& CursorColumn = gDevio.CursorColumn;
+std::uint8_t& LineCount = gDevio.LineCount;
+std::uint8_t& LineHasText = gDevio.LineHasText;
+std::uint16_t& EchoSkip = gDevio.EchoSkip;
+std::int32_t& BellCount = gDevio.BellCount;
+
+tTypeAhead& TypeAhead = gDevio.TypeAhead;
+std::uint8_t& XoffState = gDevio.XoffState;
+std::uint8_t& XoffCount = gDevio.XoffCount;
+std::int32_t& LastRxTick = gDevio.LastRxTick;
+std::int32_t& LastXoffTick = gDevio.LastXoffTick;
+std::uint8_t& WaitingForKey = gDevio.WaitingForKey;
+std::uint8_t& PollBusy = gDevio.PollBusy;
+std::int32_t& LastPollTick = gDevio.LastPollTick;
+std::uint8_t& TimeoutWarned = gDevio.TimeoutWarned;
+std::int32_t& LastOnlineCheck = gDevio.LastOnlineCheck;
+std::uint8_t& OnlineWarned6 = gDevio.OnlineWarned6;
+std::uint8_t& OnlineWarned2 = gDevio.OnlineWarned2;
+std::uint8_t& AbortFlag = gDevio.AbortFlag;
+std::uint8_t& BreakFlag = gDevio.BreakFlag;
+
+bool& FlushCallInfo = gDevio.FlushCallInfo;
+std::uint16_t& CharWaitTimeOut = gDevio.CharWaitTimeOut;
+bool& PagingMitESC = gDevio.PagingMitESC;
+
+std::int16_t& HartesLimit = gDevio.HartesLimit;
+std::int16_t& ZeitLimit = gDevio.ZeitLimit;
+Text& EventText = gDevio.EventText;
+std::uint8_t& TimeWarned = gDevio.TimeWarned;
+std::uint8_t& ProtInput = gDevio.ProtInput;
+std::uint8_t& ChatLaeuft = gDevio.ChatLaeuft;
+bool& ChatZeitAnrechnen = gDevio.ChatZeitAnrechnen;
+
+TextDev& CallLogFile = gDevio.CallLogFile;
+tAnrufEndeProc& AnrufEndeProc = gDevio.AnrufEndeProc;
+
+namespace {
 
 constexpr int kXonLimit = 50;   // XOFF at 50 free places or fewer, XON at 50 held or fewer
 constexpr int kMaxXoff = 10;    // XOFF per stretch
@@ -217,12 +263,7 @@ bool CallerLineEnd(TextDev& d) { return CallerWrite(d, "\r\n"); }
 bool CallerClose(TextDev&) { return true; }
 
 void InstallCallerDevice() {
-  TxAssignClosed(CallerText);
-  CallerText.kind = "caller";
-  CallerText.isOpen = true;
-  CallerText.write = CallerWrite;
-  CallerText.lineEnd = CallerLineEnd;
-  CallerText.close = CallerClose;
+  TxInstall(CallerText, "caller", {CallerWrite, CallerLineEnd, nullptr, CallerClose});
 }
 
 bool OpenCallLogFile() {
@@ -248,14 +289,7 @@ bool LogClose(TextDev&) {
 }
 
 void InstallCallLogDevice() {
-  TxAssignClosed(CallLogText);
-  CallLogText.kind = "calllog";
-  CallLogText.isOpen = true;
-  CallLogText.write = LogWrite;
-  CallLogText.lineEnd = LogLineEnd;
-  CallLogText.flush = LogFlush;
-  CallLogText.close = LogClose;
-  TxClose(CallLogFile);  // a new start logs under the LogPath in force now
+  TxInstall(CallLogText, "calllog", {LogWrite, LogLineEnd, LogFlush, LogClose});
   OpenCallLogFile();
 }
 
@@ -462,7 +496,7 @@ void PagingReset() {
   CursorState = 0;
   LineCount = 0;
   LineHasText = 0;
-  PageLength = AktUser ? AktUserBytes()[kBenSeitenlaenge] : 25;
+  PageLength = UserPageLength;
 }
 
 void PagingPrompt() {
@@ -559,33 +593,19 @@ void OnlineTimeCheck() {
 
 void DevioUnitInit() {
   InitModule("q7devio");
-  TypeAhead = {};
-  XoffState = 0;
-  XoffCount = 0;
+  if (CallerText.isOpen) TxClose(CallerText);
+  if (CallLogText.isOpen) TxClose(CallLogText);
+  TxClose(CallLogFile);  // a new start logs under the LogPath in force now
+  gDevio = DevioState{};
   LastRxTick = LastOnlineCheck = Now();
   LastPollTick = LastXoffTick = -1;  // the first poll and the first XOFF may come at once
-  WaitingForKey = PollBusy = TimeoutWarned = 0;
-  OnlineWarned6 = OnlineWarned2 = 0;
-  AbortFlag = BreakFlag = 0;
-  EchoSkip = 0;
-  BellCount = 0;
   FlushCallInfo = ConfigBoolean("FlushCallInfo", false);
   CharWaitTimeOut = ConfigWord("CharWaitTimeOut", 110);
   if (CharWaitTimeOut < 10) CharWaitTimeOut = 10;
   PagingReset();
-  LineDelay = 0;
   UmlautSatz = 2;
-  if (CallerText.isOpen) TxClose(CallerText);
-  if (CallLogText.isOpen) TxClose(CallLogText);
   InstallCallerDevice();
   InstallCallLogDevice();
-  HartesLimit = 100;
-  ZeitLimit = 0;
-  EventText.clear();
-  TimeWarned = 0;
-  ProtInput = 0;
-  ChatLaeuft = 0;
-  AnrufEndeProc = DefaultAnrufEnde;
 }
 
 }  // namespace quor

@@ -13,22 +13,30 @@
 
 namespace quor {
 
-Text CarryText;
-bool CarryPending = false;
+namespace {
+
+struct EditState {
+  Text CarryText;
+  bool CarryPending = false;
+  bool UserBackspaceErases = false;
+};
+EditState gEdit;
+
+}  // namespace
+
+Text& CarryText = gEdit.CarryText;
+bool& CarryPending = gEdit.CarryPending;
+bool& UserBackspaceErases = gEdit.UserBackspaceErases;
 const Text WrapSeparators = " ";
 tTextUploadProc TextUploadHook = [] {};
 
 namespace {
 
-// Offset of the destructive-backspace flag in the user record (tBen.BackspaceLoescht).
-constexpr std::size_t kBenBackspaceLoescht = 127;
 constexpr std::size_t kCarryMax = 80;
 constexpr std::size_t kUploadLineMax = 255;
 
 constexpr unsigned char kCtrlD = 4, kCtrlU = 21, kCtrlV = 22, kCtrlW = 23, kCtrlX = 24;
 constexpr unsigned char kClearEol = 17;
-
-bool DestructiveBackspace() { return AktUser != nullptr && AktUserBytes()[kBenBackspaceLoescht] != 0; }
 
 void Bell() { CallerOutChar(ctl::BEL); }
 
@@ -55,7 +63,7 @@ bool Backspace(Edit& e, int mode) {
   }
   if (!XoffState) LinePutChar(ctl::BS);
   --e.pos;
-  if (DestructiveBackspace() && !(mode == 1 && EmulationAktiv) && !XoffState) {
+  if (UserBackspaceErases && !(mode == 1 && EmulationAktiv) && !XoffState) {
     LinePutChar(' ');
     LinePutChar(ctl::BS);
   }
@@ -177,7 +185,7 @@ void ReadKeys(Edit& e, bool wrap) {
         break;
       case kCtrlX:
         while (e.pos > 0) Backspace(e, 1);
-        if (DestructiveBackspace()) EraseRest();
+        if (UserBackspaceErases) EraseRest();
         break;
       case ctl::BS:
         Backspace(e, 0);
@@ -189,7 +197,7 @@ void ReadKeys(Edit& e, bool wrap) {
         }
         do Backspace(e, 1);
         while (e.pos > 0 && !AtWordStart(e));
-        if (DestructiveBackspace()) EraseRest();
+        if (UserBackspaceErases) EraseRest();
         break;
       case kCtrlU:
         e.insert = false;
@@ -252,9 +260,6 @@ void EditLine(char*& bufptr, int maxlen, bool wrap) {
   }
 }
 
-void EditLineReset() {
-  CarryText.clear();
-  CarryPending = false;
-}
+void EditLineReset() { gEdit = EditState{}; }
 
 }  // namespace quor

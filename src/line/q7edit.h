@@ -9,14 +9,18 @@
 namespace quor {
 
 // The rest of the last line behind the cursor, or the word moved on by word wrap (at most 80).
-extern Text CarryText;
+extern Text& CarryText;
 // The carry comes from word wrap: it is echoed at the start of the next wrapping line.
-extern bool CarryPending;
+extern bool& CarryPending;
+// The current user wants a destructive backspace (blank and BS after the BS); handed down by the
+// login, off until a user is known.
+extern bool& UserBackspaceErases;
 // Where word wrap may split a line.
 extern const Text WrapSeparators;
 
 // Receives the text file after "..P" (the transfer layer installs its upload); it sets ProtInput
-// and opens ProtInputText when the upload succeeds. Until then it does nothing.
+// and opens ProtInputText when the upload succeeds. Until then it does nothing. Its installer starts
+// before this module, so the editor's reset leaves it alone.
 using tTextUploadProc = void (*)();
 extern tTextUploadProc TextUploadHook;
 
@@ -24,7 +28,7 @@ extern tTextUploadProc TextUploadHook;
 // advanced past the CR. The caller guarantees room for maxlen + 1 bytes.
 void EditLine(char*& bufptr, int maxlen, bool wrap);
 
-// The editor's state from scratch (carry, upload hook kept).
+// The editor's state from scratch (the upload hook kept).
 void EditLineReset();
 
 }  // namespace quor

@@ -6,17 +6,15 @@
 
 namespace quor {
 
-tFarben Arbeitsfarben{};
-tFarben GesicherteFarben{};
-std::uint8_t FarbKategorie = 0;
-
 namespace {
 
-// Offset of the colour word in the user record (tBen.Farben, little-endian).
-constexpr std::size_t kBenFarben = 321;
-
-const std::uint8_t* Bytes(const tBen& u) { return reinterpret_cast<const std::uint8_t*>(&u); }
-std::uint8_t* Bytes(tBen& u) { return reinterpret_cast<std::uint8_t*>(&u); }
+struct FarbenState {
+  tFarben Arbeitsfarben{};
+  tFarben GesicherteFarben{};
+  std::uint8_t FarbKategorie = 0;
+  std::uint16_t UserColours = 0;
+};
+FarbenState gFarben;
 
 tFarben Defaults() {
   tFarben f{};
@@ -27,23 +25,29 @@ tFarben Defaults() {
   return f;
 }
 
+void Apply(const tFarben& f) {
+  SetAnsiColours(f[kKatVordergrund], f[kKatHintergrund], f[kKatTitel], f[kKatAuswahl]);
+}
+
 }  // namespace
 
-void FarbenLesen(const tBen& user, tFarben& f) {
-  const std::uint8_t* b = Bytes(user) + kBenFarben;
-  const unsigned word = b[0] | static_cast<unsigned>(b[1]) << 8;
+tFarben& Arbeitsfarben = gFarben.Arbeitsfarben;
+tFarben& GesicherteFarben = gFarben.GesicherteFarben;
+std::uint8_t& FarbKategorie = gFarben.FarbKategorie;
+std::uint16_t& UserColours = gFarben.UserColours;
+tFarbenSpeichernProc FarbenSpeichernHook = [](std::uint16_t) {};
+
+void FarbenLesen(std::uint16_t word, tFarben& f) {
   f[kKatHintergrund] = static_cast<std::uint8_t>(word >> 12 & 15);
   f[kKatVordergrund] = static_cast<std::uint8_t>(word >> 8 & 15);
   f[kKatTitel] = static_cast<std::uint8_t>(word >> 4 & 15);
   f[kKatAuswahl] = static_cast<std::uint8_t>(word & 15);
 }
 
-void FarbenSchreiben(tBen& user, const tFarben& f) {
-  const unsigned word = (f[kKatHintergrund] & 15u) << 12 | (f[kKatVordergrund] & 15u) << 8 |
-                        (f[kKatTitel] & 15u) << 4 | (f[kKatAuswahl] & 15u);
-  std::uint8_t* b = Bytes(user) + kBenFarben;
-  b[0] = static_cast<std::uint8_t>(word & 0xFF);
-  b[1] = static_cast<std::uint8_t>(word >> 8);
+void FarbenSchreiben(std::uint16_t& word, const tFarben& f) {
+  word = static_cast<std::uint16_t>((f[kKatHintergrund] & 15u) << 12 |
+                                    (f[kKatVordergrund] & 15u) << 8 | (f[kKatTitel] & 15u) << 4 |
+                                    (f[kKatAuswahl] & 15u));
 }
 
 void FarbenPruefen(tFarben& f) {
@@ -55,13 +59,19 @@ void FarbenPruefen(tFarben& f) {
 }
 
 void FarbenAnwenden() {
-  tFarben f = Defaults();
-  if (AktUser) {
-    FarbenLesen(*AktUser, f);
-    FarbenPruefen(f);
-  }
-  SetAnsiColours(f[kKatVordergrund], f[kKatHintergrund], f[kKatTitel], f[kKatAuswahl]);
+  tFarben f{};
+  FarbenLesen(UserColours, f);
+  FarbenPruefen(f);
+  Apply(f);
   TxWrite(CallerText, Text(1, static_cast<char>(24)));
+}
+
+void FarbenSpeichern(const tFarben& choice) {
+  tFarben f = choice;
+  FarbenPruefen(f);
+  FarbenSchreiben(UserColours, f);
+  Apply(f);
+  FarbenSpeichernHook(UserColours);
 }
 
 Text FarbName(int colour, bool mitHotkey) {
@@ -72,5 +82,7 @@ Text FarbName(int colour, bool mitHotkey) {
   if (colour < 0 || colour > 7) return {};
   return mitHotkey ? kMitTaste[colour] : kOhne[colour];
 }
+
+void FarbenUnitInit() { gFarben = FarbenState{}; }
 
 }  // namespace quor

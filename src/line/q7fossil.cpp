@@ -12,15 +12,32 @@
 
 namespace quor {
 
-bool DataReady = false;
-bool Overrun = false;
-bool TxRoom = false;
-bool TxEmpty = false;
-bool Dcd = false;
-tLineFormat LineFormat;
-tFossilDriver FossilDriver[kFossilPorts];
-platform::FossilRegs FossilRegs;
-Text FossilPortSpec[kFossilPorts];
+namespace {
+
+struct FossilState {
+  bool DataReady = false;
+  bool Overrun = false;
+  bool TxRoom = false;
+  bool TxEmpty = false;
+  bool Dcd = false;
+  tLineFormat LineFormat;
+  tFossilDriver FossilDriver[kFossilPorts];
+  platform::FossilRegs FossilRegs{};
+  Text FossilPortSpec[kFossilPorts];
+};
+FossilState gFossil;
+
+}  // namespace
+
+bool& DataReady = gFossil.DataReady;
+bool& Overrun = gFossil.Overrun;
+bool& TxRoom = gFossil.TxRoom;
+bool& TxEmpty = gFossil.TxEmpty;
+bool& Dcd = gFossil.Dcd;
+tLineFormat& LineFormat = gFossil.LineFormat;
+tFossilDriver (&FossilDriver)[kFossilPorts] = gFossil.FossilDriver;
+platform::FossilRegs& FossilRegs = gFossil.FossilRegs;
+Text (&FossilPortSpec)[kFossilPorts] = gFossil.FossilPortSpec;
 
 namespace {
 
@@ -181,9 +198,7 @@ void ReadFossilPorts() {
 
 void FossilUnitInit() {
   InitModule("q7fossil");
-  LineFormat = tLineFormat{};
-  for (auto& d : FossilDriver) d = tFossilDriver{};
-  DataReady = Overrun = TxRoom = TxEmpty = Dcd = false;
+  gFossil = FossilState{};
   ReadFossilPorts();
 }
 

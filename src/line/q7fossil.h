@@ -13,11 +13,11 @@ namespace quor {
 inline constexpr int kFossilPorts = platform::kFossilPortCount;
 
 // Flags of the last status word (functions 00h, 01h, 03h).
-extern bool DataReady;  // a received character waits
-extern bool Overrun;    // never acted on
-extern bool TxRoom;     // room in the output buffer
-extern bool TxEmpty;    // output buffer empty
-extern bool Dcd;        // carrier detect
+extern bool& DataReady;  // a received character waits
+extern bool& Overrun;    // never acted on
+extern bool& TxRoom;     // room in the output buffer
+extern bool& TxEmpty;    // output buffer empty
+extern bool& Dcd;        // carrier detect
 
 // Parity 0 none, 1 stop bit, 8 data bits: set at start, used for every line setting.
 struct tLineFormat {
@@ -25,7 +25,7 @@ struct tLineFormat {
   std::uint8_t stopBits = 1;
   std::uint8_t dataBits = 8;
 };
-extern tLineFormat LineFormat;
+extern tLineFormat& LineFormat;
 
 // What FossilOpen learnt of the driver, per port.
 struct tFossilDriver {
@@ -33,16 +33,16 @@ struct tFossilDriver {
   std::uint8_t maxFunction = 0;  // BL
   std::uint8_t revision = 0;     // BH
 };
-extern tFossilDriver FossilDriver[kFossilPorts];
+extern tFossilDriver (&FossilDriver)[kFossilPorts];
 
 // The one register block of every call.
-extern platform::FossilRegs FossilRegs;
+extern platform::FossilRegs& FossilRegs;
 
 // Output waits at most this long for room (about 9 min 53 s), then fatal error 81.
 inline constexpr std::int32_t kSendWaitTicks = 10800;
 
 // The device text of each port, as read from "FossilPortN" (section "FOSSIL-Ports").
-extern Text FossilPortSpec[kFossilPorts];
+extern Text (&FossilPortSpec)[kFossilPorts];
 
 // Issues interrupt 14h with FossilRegs.
 void FossilCall();

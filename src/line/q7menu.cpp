@@ -14,19 +14,33 @@
 
 namespace quor {
 
-Text AnrufDauer;
-std::uint8_t RestzeitZeigen = 0;
-std::uint8_t MenuTop = 1;
-tAbschiedProc MenuAbschiedHook = [](bool) {};
+namespace {
+
+struct MenuState {
+  Text AnrufDauer;
+  std::uint8_t RestzeitZeigen = 0;
+  std::uint8_t MenuTop = 1;
+  tAbschiedProc MenuAbschiedHook = [](bool) {};
+  // The menu being shown.
+  const tMenu* menu = nullptr;
+  int menuCount = 0;
+};
+MenuState gMenu;
+
+}  // namespace
+
+Text& AnrufDauer = gMenu.AnrufDauer;
+std::uint8_t& RestzeitZeigen = gMenu.RestzeitZeigen;
+std::uint8_t& MenuTop = gMenu.MenuTop;
+tAbschiedProc& MenuAbschiedHook = gMenu.MenuAbschiedHook;
 
 namespace {
 
 constexpr std::uint8_t kListCol = 20;
 constexpr char kClearScreen = 18, kHiOn = 23, kHiOff = 24, kTitle = 28, kText = 29;
 
-// The menu being shown.
-const tMenu* menu = nullptr;
-int menuCount = 0;
+const tMenu*& menu = gMenu.menu;
+int& menuCount = gMenu.menuCount;
 
 void Bell() { CallerOutChar(ctl::BEL); }
 void LineEnd() { TxWriteLn(CallerText); }
@@ -252,5 +266,7 @@ char MenueAuswahl(const tMenu& items, int n) {
     }
   }
 }
+
+void MenuUnitInit() { gMenu = MenuState{}; }
 
 }  // namespace quor

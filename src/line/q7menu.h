@@ -19,17 +19,17 @@ using tMenu = std::vector<Text>;
 
 // The elapsed call time as minutes (two digits or more), ":" and two-digit seconds, refreshed at
 // every menu pass.
-extern Text AnrufDauer;
+extern Text& AnrufDauer;
 // The caller shows the remaining time instead of the elapsed time (set at login from the user
 // record).
-extern std::uint8_t RestzeitZeigen;
+extern std::uint8_t& RestzeitZeigen;
 // Row of the full item list, computed once per menu.
-extern std::uint8_t MenuTop;
+extern std::uint8_t& MenuTop;
 
 // The farewell before the quick logout ("!"), installed by the call loop: its text without the
 // farewell file. Until then nothing is shown.
 using tAbschiedProc = void (*)(bool showEnd);
-extern tAbschiedProc MenuAbschiedHook;
+extern tAbschiedProc& MenuAbschiedHook;
 
 // Appends an item (cut to 45 characters) as slot count + 1 and counts it.
 void MenuItemAdd(tMenu& items, int& count, const Text& text);
@@ -43,5 +43,8 @@ inline char MenueAuswahl(const tMenu& items) {
 }
 // Draws the item list of the menu MenueAuswahl is showing: 1 full, 0 the keys, 2 nothing.
 void MenueListe(int level);
+
+// The module's state from scratch (part of the input module's initialisation).
+void MenuUnitInit();
 
 }  // namespace quor

@@ -10,80 +10,114 @@
 
 namespace quor {
 
-tModem* ModemRecs[kMaxModemPorts + 1] = {};
-tModem* CurModem = nullptr;
-tConnect ConnectTab[kConnectCount + 1];
-
-bool KeinModem = true;
-std::int32_t MaxBaud = 19200;
-bool DirectLogin = false;
-bool DirectModemSim = false;
-std::int32_t DirectBaud = 19200;
-Text DirectRing, DirectLog, DirectTime, DirectChat;
-bool DirectRtsCts = false;
-bool DirectShowLogin = false, DirectDCDignore = true, DirectCallCount = true;
-std::uint16_t ModemPorts = 0;
-bool DualLine = true;
-std::uint16_t DirectPortNr = kNoDirectPort;
-std::uint16_t DirectComPort = 0;
-Text DirectAnswer;
-
-bool ModemPortWakeup = false;
-std::uint16_t MaxConnectWait = 60;
-bool GetCallWithDTR = false;
-std::uint16_t WaitforDCDafterConnect = 5;
-std::uint16_t RingAllowedSec = 5;
-bool UseDtrC = false, UseDtrH = true;
-std::uint16_t DtrDelay = 300;
-std::uint16_t DisconnectWait = 3;
-bool FixedBaudRate = true, SingleRing = false, CRbeforeAT = true;
-bool ModemLog = false;
-std::uint16_t WaitWithATA = 0;
-bool WatchDog = false, ImmerSpannen = false;
-std::uint16_t XonPause = 200;
-
-bool ConnectOhneARQ = false, ConnectMitPort = false, LogIgnored = false;
-
-Text ConsoleMacros[4];
-
 namespace {
 
-std::unique_ptr<tModem> g_records[kMaxModemPorts + 1];
+struct ModCfgState {
+  std::unique_ptr<tModem> records[kMaxModemPorts + 1];  // owned; ModemRecs points into them
+  tModem* ModemRecs[kMaxModemPorts + 1] = {};
+  tModem* CurModem = nullptr;
+  tConnect ConnectTab[kConnectCount + 1];
+
+  bool KeinModem = true;
+  std::int32_t MaxBaud = 19200;
+  bool DirectLogin = false;
+  bool DirectModemSim = false;
+  std::int32_t DirectBaud = 19200;
+  Text DirectRing, DirectLog, DirectTime, DirectChat;
+  bool DirectRtsCts = false;
+  bool DirectShowLogin = false, DirectDCDignore = true, DirectCallCount = true;
+  std::uint16_t ModemPorts = 0;
+  bool DualLine = true;
+  std::uint16_t DirectPortNr = kNoDirectPort;
+  std::uint16_t DirectComPort = 0;
+  Text DirectAnswer;
+
+  bool ModemPortWakeup = false;
+  std::uint16_t MaxConnectWait = 60;
+  bool GetCallWithDTR = false;
+  std::uint16_t WaitforDCDafterConnect = 5;
+  std::uint16_t RingAllowedSec = 5;
+  bool UseDtrC = false, UseDtrH = true;
+  std::uint16_t DtrDelay = 300;
+  std::uint16_t DisconnectWait = 3;
+  bool FixedBaudRate = true, SingleRing = false, CRbeforeAT = true;
+  bool ModemLog = false;
+  std::uint16_t WaitWithATA = 0;
+  bool WatchDog = false, ImmerSpannen = false;
+  std::uint16_t XonPause = 200;
+
+  bool ConnectOhneARQ = false, ConnectMitPort = false, LogIgnored = false;
+
+  Text ConsoleMacros[4];
+};
+ModCfgState gCfg;
+
+}  // namespace
+
+tModem* (&ModemRecs)[kMaxModemPorts + 1] = gCfg.ModemRecs;
+tModem*& CurModem = gCfg.CurModem;
+tConnect (&ConnectTab)[kConnectCount + 1] = gCfg.ConnectTab;
+
+bool& KeinModem = gCfg.KeinModem;
+std::int32_t& MaxBaud = gCfg.MaxBaud;
+bool& DirectLogin = gCfg.DirectLogin;
+bool& DirectModemSim = gCfg.DirectModemSim;
+std::int32_t& DirectBaud = gCfg.DirectBaud;
+Text& DirectRing = gCfg.DirectRing;
+Text& DirectLog = gCfg.DirectLog;
+Text& DirectTime = gCfg.DirectTime;
+Text& DirectChat = gCfg.DirectChat;
+bool& DirectRtsCts = gCfg.DirectRtsCts;
+bool& DirectShowLogin = gCfg.DirectShowLogin;
+bool& DirectDCDignore = gCfg.DirectDCDignore;
+bool& DirectCallCount = gCfg.DirectCallCount;
+std::uint16_t& ModemPorts = gCfg.ModemPorts;
+bool& DualLine = gCfg.DualLine;
+std::uint16_t& DirectPortNr = gCfg.DirectPortNr;
+std::uint16_t& DirectComPort = gCfg.DirectComPort;
+Text& DirectAnswer = gCfg.DirectAnswer;
+
+bool& ModemPortWakeup = gCfg.ModemPortWakeup;
+std::uint16_t& MaxConnectWait = gCfg.MaxConnectWait;
+bool& GetCallWithDTR = gCfg.GetCallWithDTR;
+std::uint16_t& WaitforDCDafterConnect = gCfg.WaitforDCDafterConnect;
+std::uint16_t& RingAllowedSec = gCfg.RingAllowedSec;
+bool& UseDtrC = gCfg.UseDtrC;
+bool& UseDtrH = gCfg.UseDtrH;
+std::uint16_t& DtrDelay = gCfg.DtrDelay;
+std::uint16_t& DisconnectWait = gCfg.DisconnectWait;
+bool& FixedBaudRate = gCfg.FixedBaudRate;
+bool& SingleRing = gCfg.SingleRing;
+bool& CRbeforeAT = gCfg.CRbeforeAT;
+bool& ModemLog = gCfg.ModemLog;
+std::uint16_t& WaitWithATA = gCfg.WaitWithATA;
+bool& WatchDog = gCfg.WatchDog;
+bool& ImmerSpannen = gCfg.ImmerSpannen;
+std::uint16_t& XonPause = gCfg.XonPause;
+
+bool& ConnectOhneARQ = gCfg.ConnectOhneARQ;
+bool& ConnectMitPort = gCfg.ConnectMitPort;
+bool& LogIgnored = gCfg.LogIgnored;
+
+Text (&ConsoleMacros)[4] = gCfg.ConsoleMacros;
+
+namespace {
 
 std::string N(long v) { return std::to_string(v); }
 std::string PortKey(int i, const char* name) { return "Modem" + N(i) + "." + name; }
 
+// A FOSSIL port number (0..7) from its key; a number beyond the ports is the configuration's
+// fault, named by its key, and the default stands in until the start stops at its close.
+std::uint16_t PortSetting(const std::string& key, std::uint16_t def) {
+  const std::uint16_t port = ConfigWord(key, def);
+  if (port < platform::kFossilPortCount) return port;
+  ConfigFatal(key + " nicht in 0.." + N(platform::kFossilPortCount - 1));
+  return def;
+}
+
 Text Cut(Text t, std::size_t n) {
   if (t.size() > n) t.resize(n);
   return t;
-}
-
-void Defaults() {
-  FreeModemSettings();
-  KeinModem = true;
-  MaxBaud = 19200;
-  DirectLogin = DirectModemSim = false;
-  DirectBaud = 19200;
-  DirectRing = DirectLog = DirectTime = DirectChat = DirectAnswer = Text();
-  DirectRtsCts = DirectShowLogin = false;
-  DirectDCDignore = DirectCallCount = true;
-  ModemPorts = 0;
-  DualLine = true;
-  DirectPortNr = kNoDirectPort;
-  DirectComPort = 0;
-  ModemPortWakeup = GetCallWithDTR = false;
-  MaxConnectWait = 60;
-  WaitforDCDafterConnect = 5;
-  RingAllowedSec = 5;
-  UseDtrC = false;
-  UseDtrH = true;
-  DtrDelay = 300;
-  DisconnectWait = 3;
-  FixedBaudRate = CRbeforeAT = true;
-  SingleRing = ModemLog = WatchDog = ImmerSpannen = false;
-  WaitWithATA = 0;
-  XonPause = 200;
-  ConnectOhneARQ = ConnectMitPort = LogIgnored = false;
 }
 
 void Table1() {
@@ -117,7 +151,7 @@ void CheckDirectDevice() {
 
 void DirectPortKeys() {
   const tModem& first = *ModemRecs[1];
-  DirectPortNr = ConfigWord("DirectPort", static_cast<std::uint16_t>((first.fossilPort + 1) % 2));
+  DirectPortNr = PortSetting("DirectPort", static_cast<std::uint16_t>((first.fossilPort + 1) % 2));
   DirectComPort = ConfigWord("DirectComPort", static_cast<std::uint16_t>(first.comPort % 2 + 1));
   bool portClash = false, comClash = false;
   for (int i = 1; i <= ModemPorts; ++i) {
@@ -182,13 +216,14 @@ void ModemRespSetting(int index, const char* name, const Text& def) {
 void ReadModemPorts() {
   // The port numbers are required keys: strict requests make a missing one fatal.
   if (ModemPorts == 1) {
-    ModemRecs[1]->fossilPort = ConfigWord("ModemPort", 0);
+    ModemRecs[1]->fossilPort = PortSetting("ModemPort", 0);
     ConfigStrict(false);
     ModemRecs[1]->comPort = ConfigWord("ComPort", 1);
   } else {
     ConfigStrict(false);
     for (int i = 1; i <= ModemPorts; ++i) {
-      ModemRecs[i]->fossilPort = ConfigWord(PortKey(i, "X00Port"), static_cast<std::uint16_t>(i - 1));
+      ModemRecs[i]->fossilPort =
+          PortSetting(PortKey(i, "X00Port"), static_cast<std::uint16_t>(i - 1));
       ModemRecs[i]->comPort = ConfigWord(PortKey(i, "ComPort"), static_cast<std::uint16_t>(i));
     }
   }
@@ -284,10 +319,8 @@ void ReadFunctionKeys() {
 }
 
 void FreeModemSettings() {
-  for (int i = 0; i <= kMaxModemPorts; ++i) {
-    g_records[i].reset();
-    ModemRecs[i] = nullptr;
-  }
+  for (auto& r : gCfg.records) r.reset();
+  for (auto& m : ModemRecs) m = nullptr;
   CurModem = nullptr;
   for (auto& c : ConnectTab) c = tConnect{};
   for (auto& m : ConsoleMacros) m.clear();
@@ -295,14 +328,14 @@ void FreeModemSettings() {
 
 void RawUnitInit() {
   InitModule("q7raw");
-  Defaults();
+  gCfg = ModCfgState{};
   Table1();
   if (DirectModemSim)
     DirectAnswer = "\r\nCONNECT " + N(DirectBaud) + "\r\n";
   else
     DirectAnswer = "\r\nOk, DirectRing erkannt\a\r\n";
-  g_records[1] = std::make_unique<tModem>();
-  ModemRecs[1] = CurModem = g_records[1].get();
+  gCfg.records[1] = std::make_unique<tModem>();
+  ModemRecs[1] = CurModem = gCfg.records[1].get();
   if (!KeinModem) {
     ModemPorts = ConfigWord("ModemPorts", 1);
     if (ModemPorts < 1 || ModemPorts > kMaxModemPorts) {
@@ -310,8 +343,8 @@ void RawUnitInit() {
       ModemPorts = 1;
     }
     for (int i = 2; i <= ModemPorts; ++i) {
-      g_records[i] = std::make_unique<tModem>();
-      ModemRecs[i] = g_records[i].get();
+      gCfg.records[i] = std::make_unique<tModem>();
+      ModemRecs[i] = gCfg.records[i].get();
     }
     ReadModemPorts();
     if (ModemPorts > 1) DualLine = ConfigBoolean("DualLine", true);

@@ -51,8 +51,8 @@ struct tModem {
 };
 
 // Port records 1..3 (nullptr when not configured; index 0 unused) and the current one.
-extern tModem* ModemRecs[kMaxModemPorts + 1];
-extern tModem* CurModem;
+extern tModem* (&ModemRecs)[kMaxModemPorts + 1];
+extern tModem*& CurModem;
 
 struct tConnect {
   bool used = false;  // a text is set
@@ -60,43 +60,43 @@ struct tConnect {
   std::int32_t baud = 0;
   std::uint16_t event = 0;  // 0 or 50..79
 };
-extern tConnect ConnectTab[kConnectCount + 1];  // 1..40
+extern tConnect (&ConnectTab)[kConnectCount + 1];  // 1..40
 
 // "Modem & Ports"
-extern bool KeinModem;        // not "ModemDa"
-extern std::int32_t MaxBaud;  // "MaxBaud"
-extern bool DirectLogin;
-extern bool DirectModemSim;   // "DirectPortModemSimulator"
-extern std::int32_t DirectBaud;
-extern Text DirectRing, DirectLog, DirectTime, DirectChat;  // at most 40
-extern bool DirectRtsCts;     // "DirectPortRtsCts"
-extern bool DirectShowLogin, DirectDCDignore, DirectCallCount;
-extern std::uint16_t ModemPorts;
-extern bool DualLine;
-extern std::uint16_t DirectPortNr;   // FOSSIL port of the direct terminal, 99 = none
-extern std::uint16_t DirectComPort;
-extern Text DirectAnswer;            // what the direct terminal gets on its ring
+extern bool& KeinModem;        // not "ModemDa"
+extern std::int32_t& MaxBaud;  // "MaxBaud"
+extern bool& DirectLogin;
+extern bool& DirectModemSim;   // "DirectPortModemSimulator"
+extern std::int32_t& DirectBaud;
+extern Text &DirectRing, &DirectLog, &DirectTime, &DirectChat;  // at most 40
+extern bool& DirectRtsCts;     // "DirectPortRtsCts"
+extern bool &DirectShowLogin, &DirectDCDignore, &DirectCallCount;
+extern std::uint16_t& ModemPorts;
+extern bool& DualLine;
+extern std::uint16_t& DirectPortNr;   // FOSSIL port of the direct terminal, 99 = none
+extern std::uint16_t& DirectComPort;
+extern Text& DirectAnswer;            // what the direct terminal gets on its ring
 
 // Timing and DTR
-extern bool ModemPortWakeup;
-extern std::uint16_t MaxConnectWait;        // s, 0 = no limit
-extern bool GetCallWithDTR;
-extern std::uint16_t WaitforDCDafterConnect;  // steps of 50 ms
-extern std::uint16_t RingAllowedSec;
-extern bool UseDtrC, UseDtrH;
-extern std::uint16_t DtrDelay;              // ms
-extern std::uint16_t DisconnectWait;        // s
-extern bool FixedBaudRate, SingleRing, CRbeforeAT;
-extern bool ModemLog;
-extern std::uint16_t WaitWithATA;           // ms
-extern bool WatchDog, ImmerSpannen;
-extern std::uint16_t XonPause;              // ticks, used by the type-ahead
+extern bool& ModemPortWakeup;
+extern std::uint16_t& MaxConnectWait;        // s, 0 = no limit
+extern bool& GetCallWithDTR;
+extern std::uint16_t& WaitforDCDafterConnect;  // steps of 50 ms
+extern std::uint16_t& RingAllowedSec;
+extern bool &UseDtrC, &UseDtrH;
+extern std::uint16_t& DtrDelay;              // ms
+extern std::uint16_t& DisconnectWait;        // s
+extern bool &FixedBaudRate, &SingleRing, &CRbeforeAT;
+extern bool& ModemLog;
+extern std::uint16_t& WaitWithATA;           // ms
+extern bool &WatchDog, &ImmerSpannen;
+extern std::uint16_t& XonPause;              // ticks, used by the type-ahead
 
 // "Modem-Antworten"
-extern bool ConnectOhneARQ, ConnectMitPort, LogIgnored;
+extern bool &ConnectOhneARQ, &ConnectMitPort, &LogIgnored;
 
 // "Funktionstasten": Alt-F5..Alt-F8, empty = not defined.
-extern Text ConsoleMacros[4];
+extern Text (&ConsoleMacros)[4];
 
 // Reads all of the above (and the ISDN keys) in the system's order.
 void RawUnitInit();

@@ -19,26 +19,63 @@
 
 namespace quor {
 
-std::uint8_t ModemNr = 0;
-std::uint16_t FossilPort = 0;
-std::uint16_t ComNr = 0;
-bool LineActive = false;
-bool DirectActive = false;
-std::uint8_t LastResult = 0;
-Text ResponseLine;
-Text LastResponse;
-Text ConnectText;
-std::uint8_t LastConnectIndex = 0;
-std::uint16_t NumericResults[16] = {};
-std::uint8_t NumIndex = 0;
-Text LastCommand;
-bool CommandMode = false;
-std::uint16_t RingCounter = 0;
-bool RingLatch = false;
-std::int32_t CurrentBaud = 0;
-bool Aufgelegt = false;
-bool GarbageLogging = false;
-bool ModemHalten = false;
+namespace {
+
+struct ModemState {
+  std::uint8_t ModemNr = 0;
+  std::uint16_t FossilPort = 0;
+  std::uint16_t ComNr = 0;
+  bool LineActive = false;
+  bool DirectActive = false;
+  std::uint8_t LastResult = 0;
+  Text ResponseLine;
+  Text LastResponse;
+  Text ConnectText;
+  std::uint8_t LastConnectIndex = 0;
+  std::uint16_t NumericResults[16] = {0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF,
+                                      0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF,
+                                      0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF};
+  std::uint8_t NumIndex = 0;
+  Text LastCommand;
+  bool CommandMode = false;
+  std::uint16_t RingCounter = 0;
+  bool RingLatch = false;
+  std::int32_t CurrentBaud = 0;
+  bool Aufgelegt = false;
+  bool GarbageLogging = false;
+  bool ModemHalten = false;
+
+  int waitMode = 0;               // mode of the SendCommand that is waiting
+  std::uint8_t connectIndex = 0;  // connect entry of the last CONNECT result
+  bool garbagePending = false;    // an unknown line was logged while answering
+  bool exiting = false;           // the exit procedure runs: no fatal end from a dead modem
+  TextDev modemLog;
+  int modemLogDay = 0;            // yyyymmdd of the day the log belongs to
+};
+ModemState gModem;
+
+}  // namespace
+
+std::uint8_t& ModemNr = gModem.ModemNr;
+std::uint16_t& FossilPort = gModem.FossilPort;
+std::uint16_t& ComNr = gModem.ComNr;
+bool& LineActive = gModem.LineActive;
+bool& DirectActive = gModem.DirectActive;
+std::uint8_t& LastResult = gModem.LastResult;
+Text& ResponseLine = gModem.ResponseLine;
+Text& LastResponse = gModem.LastResponse;
+Text& ConnectText = gModem.ConnectText;
+std::uint8_t& LastConnectIndex = gModem.LastConnectIndex;
+std::uint16_t (&NumericResults)[16] = gModem.NumericResults;
+std::uint8_t& NumIndex = gModem.NumIndex;
+Text& LastCommand = gModem.LastCommand;
+bool& CommandMode = gModem.CommandMode;
+std::uint16_t& RingCounter = gModem.RingCounter;
+bool& RingLatch = gModem.RingLatch;
+std::int32_t& CurrentBaud = gModem.CurrentBaud;
+bool& Aufgelegt = gModem.Aufgelegt;
+bool& GarbageLogging = gModem.GarbageLogging;
+bool& ModemHalten = gModem.ModemHalten;
 
 namespace {
 
@@ -47,12 +84,12 @@ constexpr int kCheckAttempts = 5;
 constexpr int kMaxLinesPerPoll = 4;
 constexpr std::uint8_t kAttrSent = 0x07, kAttrReceived = 0x70;
 
-int g_waitMode = 0;            // mode of the SendCommand that is waiting
-std::uint8_t g_connectIndex = 0;  // connect entry of the last CONNECT result
-bool g_garbagePending = false;  // an unknown line was logged while answering
-bool g_exiting = false;         // the exit procedure runs: no fatal end from a dead modem
-TextDev g_modemLog;
-int g_modemLogDay = 0;          // yyyymmdd of the day the log belongs to
+int& g_waitMode = gModem.waitMode;
+std::uint8_t& g_connectIndex = gModem.connectIndex;
+bool& g_garbagePending = gModem.garbagePending;
+bool& g_exiting = gModem.exiting;
+TextDev& g_modemLog = gModem.modemLog;
+int& g_modemLogDay = gModem.modemLogDay;
 
 bool IsDirectPort(std::uint16_t port) { return DirectPortNr != kNoDirectPort && port == DirectPortNr; }
 
@@ -763,30 +800,9 @@ void ModemLogWrite(char dir, const Text& s) {
 // --- Start and end ---
 
 void ModemUnitInit() {
-  ModemNr = 0;
-  FossilPort = 0;
-  ComNr = 0;
-  LineActive = DirectActive = false;
-  LastResult = 0;
-  ResponseLine.clear();
-  LastResponse.clear();
-  ConnectText.clear();
-  LastConnectIndex = 0;
-  for (auto& n : NumericResults) n = 0xFFFF;
-  NumIndex = 0;
-  LastCommand.clear();
-  CommandMode = false;
-  RingCounter = 0;
-  RingLatch = false;
+  ModemLogClose();
+  gModem = ModemState{};
   CurrentBaud = MaxBaud;
-  Aufgelegt = false;
-  GarbageLogging = false;
-  ModemHalten = false;
-  g_waitMode = 0;
-  g_connectIndex = 0;
-  g_garbagePending = false;
-  g_exiting = false;
-  TxAssignClosed(g_modemLog);
   SelectPort(1);
   PortInUse = FossilPort;
   ModemLogOpen();

@@ -13,27 +13,27 @@
 
 namespace quor {
 
-extern std::uint8_t ModemNr;     // current modem port 1..3, 0 = none
-extern std::uint16_t FossilPort;  // its FOSSIL port
-extern std::uint16_t ComNr;       // its COM number
-extern bool LineActive;           // the ports are open (Activate)
-extern bool DirectActive;         // the direct port is open
+extern std::uint8_t& ModemNr;     // current modem port 1..3, 0 = none
+extern std::uint16_t& FossilPort;  // its FOSSIL port
+extern std::uint16_t& ComNr;       // its COM number
+extern bool& LineActive;           // the ports are open (Activate)
+extern bool& DirectActive;         // the direct port is open
 
-extern std::uint8_t LastResult;   // result code of the last meaningful response (rOk ...)
-extern Text ResponseLine;         // being collected, at most 255
-extern Text LastResponse;         // the last complete line, at most 80
-extern Text ConnectText;          // the connect line, shortened by ConnectAuswerten
-extern std::uint8_t LastConnectIndex;  // 0..40
-extern std::uint16_t NumericResults[16];
-extern std::uint8_t NumIndex;
-extern Text LastCommand;          // "AT" + the last command, to know its echo
-extern bool CommandMode;          // the modem takes commands without an escape
-extern std::uint16_t RingCounter;
-extern bool RingLatch;
-extern std::int32_t CurrentBaud;  // rate of the connection, MaxBaud when idle
-extern bool Aufgelegt;            // hung up, or the carrier was lost
-extern bool GarbageLogging;
-extern bool ModemHalten;          // leave the modems as they are at the end of the program
+extern std::uint8_t& LastResult;   // result code of the last meaningful response (rOk ...)
+extern Text& ResponseLine;         // being collected, at most 255
+extern Text& LastResponse;         // the last complete line, at most 80
+extern Text& ConnectText;          // the connect line, shortened by ConnectAuswerten
+extern std::uint8_t& LastConnectIndex;  // 0..40
+extern std::uint16_t (&NumericResults)[16];
+extern std::uint8_t& NumIndex;
+extern Text& LastCommand;          // "AT" + the last command, to know its echo
+extern bool& CommandMode;          // the modem takes commands without an escape
+extern std::uint16_t& RingCounter;
+extern bool& RingLatch;
+extern std::int32_t& CurrentBaud;  // rate of the connection, MaxBaud when idle
+extern bool& Aufgelegt;            // hung up, or the carrier was lost
+extern bool& GarbageLogging;
+extern bool& ModemHalten;          // leave the modems as they are at the end of the program
 
 // Modes of SendCommand.
 inline constexpr int kCmdNoWait = 0, kCmdAnyResult = 1, kCmdOk = 2;

@@ -19,25 +19,65 @@
 
 namespace quor {
 
-bool OnLine = false;
-std::uint16_t PortInUse = 0;
-bool CarrierOk = false;
-bool InCall = false;
-std::int32_t LineDeadline = -1;
-std::uint16_t PaceCount = 0, PaceLimit = 0;
-bool LocalEcho = false, EchoAllowed = false, EchoSaved = false, ImmerSpannenAktiv = false;
-bool CaptureOpen = false;
-TextDev CaptureFile;
-std::uint8_t MacroIndex = 0;
-std::uint16_t MacroPos = 0;
-bool LocalLoginRequest = false, DosShellRequest = false, LegalExitRequest = false,
-     ChatRequest = false, BreakInRequest = false, CallCheckRequest = false,
-     DirectChatRequest = false;
-Text DirectBuffer;
-bool DirectCall = false;
-bool DirectCarrierReported = false;
-std::uint8_t ModemEchoColumn[kMaxModemPorts + 1] = {};
-int StatusRxCol = 0, StatusTxCol = 0, StatusTimeoutCol = 0, StatusRestCol = 0, StatusPortCol = 0;
+namespace {
+
+struct RawState {
+  bool OnLine = false;
+  std::uint16_t PortInUse = 0;
+  bool CarrierOk = false;
+  bool InCall = false;
+  std::int32_t LineDeadline = -1;
+  std::uint16_t PaceCount = 0, PaceLimit = 0;
+  bool LocalEcho = false, EchoAllowed = false, EchoSaved = false, ImmerSpannenAktiv = false;
+  bool CaptureOpen = false;
+  TextDev CaptureFile;
+  std::uint8_t MacroIndex = 0;
+  std::uint16_t MacroPos = 0;
+  bool LocalLoginRequest = false, DosShellRequest = false, LegalExitRequest = false,
+       ChatRequest = false, BreakInRequest = false, CallCheckRequest = false,
+       DirectChatRequest = false;
+  Text DirectBuffer;
+  bool DirectCall = false;
+  bool DirectCarrierReported = false;
+  std::uint8_t ModemEchoColumn[kMaxModemPorts + 1] = {};
+  int StatusRxCol = 0, StatusTxCol = 0, StatusTimeoutCol = 0, StatusRestCol = 0,
+      StatusPortCol = 0;
+};
+RawState gRaw;
+
+}  // namespace
+
+bool& OnLine = gRaw.OnLine;
+std::uint16_t& PortInUse = gRaw.PortInUse;
+bool& CarrierOk = gRaw.CarrierOk;
+bool& InCall = gRaw.InCall;
+std::int32_t& LineDeadline = gRaw.LineDeadline;
+std::uint16_t& PaceCount = gRaw.PaceCount;
+std::uint16_t& PaceLimit = gRaw.PaceLimit;
+bool& LocalEcho = gRaw.LocalEcho;
+bool& EchoAllowed = gRaw.EchoAllowed;
+bool& EchoSaved = gRaw.EchoSaved;
+bool& ImmerSpannenAktiv = gRaw.ImmerSpannenAktiv;
+bool& CaptureOpen = gRaw.CaptureOpen;
+TextDev& CaptureFile = gRaw.CaptureFile;
+std::uint8_t& MacroIndex = gRaw.MacroIndex;
+std::uint16_t& MacroPos = gRaw.MacroPos;
+bool& LocalLoginRequest = gRaw.LocalLoginRequest;
+bool& DosShellRequest = gRaw.DosShellRequest;
+bool& LegalExitRequest = gRaw.LegalExitRequest;
+bool& ChatRequest = gRaw.ChatRequest;
+bool& BreakInRequest = gRaw.BreakInRequest;
+bool& CallCheckRequest = gRaw.CallCheckRequest;
+bool& DirectChatRequest = gRaw.DirectChatRequest;
+Text& DirectBuffer = gRaw.DirectBuffer;
+bool& DirectCall = gRaw.DirectCall;
+bool& DirectCarrierReported = gRaw.DirectCarrierReported;
+std::uint8_t (&ModemEchoColumn)[kMaxModemPorts + 1] = gRaw.ModemEchoColumn;
+int& StatusRxCol = gRaw.StatusRxCol;
+int& StatusTxCol = gRaw.StatusTxCol;
+int& StatusTimeoutCol = gRaw.StatusTimeoutCol;
+int& StatusRestCol = gRaw.StatusRestCol;
+int& StatusPortCol = gRaw.StatusPortCol;
 
 namespace {
 
@@ -585,23 +625,10 @@ void ClearConsoleRequests() {
 }
 
 void RawCharInit() {
-  OnLine = false;
-  PortInUse = 0;
-  CarrierOk = InCall = false;
-  LineDeadline = -1;
-  PaceCount = PaceLimit = 0;
-  LocalEcho = EchoAllowed = EchoSaved = false;
+  CaptureClose();
+  gRaw = RawState{};
   ImmerSpannenAktiv = ImmerSpannen;
   EchoSkip = 0;
-  CaptureOpen = false;
-  TxAssignClosed(CaptureFile);
-  MacroIndex = 0;
-  MacroPos = 0;
-  ClearConsoleRequests();
-  DirectBuffer.clear();
-  DirectCall = DirectCarrierReported = false;
-  for (auto& c : ModemEchoColumn) c = 0;
-  StatusRxCol = StatusTxCol = StatusTimeoutCol = StatusRestCol = StatusPortCol = 0;
 
   Text sock;
   ConfigString(sock, 79, "ConsoleSocket", "quor.ctl");

@@ -19,39 +19,39 @@
 namespace quor {
 
 // --- The connection ---
-extern bool OnLine;               // a caller is connected through a port
-extern std::uint16_t PortInUse;   // FOSSIL port of the connection (modem or direct port)
-extern bool CarrierOk;            // Dcd as the last carrier check saw it
-extern bool InCall;               // set and cleared by the modem control
-extern std::int32_t LineDeadline;  // BIOS ticks; -1 = already passed
-extern std::uint16_t PaceCount, PaceLimit;  // characters between two waits for an empty buffer
+extern bool& OnLine;               // a caller is connected through a port
+extern std::uint16_t& PortInUse;   // FOSSIL port of the connection (modem or direct port)
+extern bool& CarrierOk;            // Dcd as the last carrier check saw it
+extern bool& InCall;               // set and cleared by the modem control
+extern std::int32_t& LineDeadline;  // BIOS ticks; -1 = already passed
+extern std::uint16_t &PaceCount, &PaceLimit;  // characters between two waits for an empty buffer
 
 // --- Local echo ---
-extern bool LocalEcho;            // the caller's output is shown on the local screen
-extern bool EchoAllowed;
-extern bool EchoSaved;            // remembered by LocalEchoPause
-extern bool ImmerSpannenAktiv;    // always-show mode
+extern bool& LocalEcho;            // the caller's output is shown on the local screen
+extern bool& EchoAllowed;
+extern bool& EchoSaved;            // remembered by LocalEchoPause
+extern bool& ImmerSpannenAktiv;    // always-show mode
 
 // --- Console capture and macros ---
-extern bool CaptureOpen;
-extern TextDev CaptureFile;
-extern std::uint8_t MacroIndex;   // 0 = none playing, 1..4
-extern std::uint16_t MacroPos;
+extern bool& CaptureOpen;
+extern TextDev& CaptureFile;
+extern std::uint8_t& MacroIndex;   // 0 = none playing, 1..4
+extern std::uint16_t& MacroPos;
 
 // --- The sysop's requests (cleared by whoever serves them) ---
-extern bool LocalLoginRequest, DosShellRequest, LegalExitRequest, ChatRequest, BreakInRequest,
-    CallCheckRequest, DirectChatRequest;
+extern bool &LocalLoginRequest, &DosShellRequest, &LegalExitRequest, &ChatRequest,
+    &BreakInRequest, &CallCheckRequest, &DirectChatRequest;
 
 // --- The direct terminal ---
 inline constexpr std::size_t kDirectBufferMax = 40;
-extern Text DirectBuffer;
-extern bool DirectCall;           // the direct terminal rang
-extern bool DirectCarrierReported;  // "cld" was raised in this call
+extern Text& DirectBuffer;
+extern bool& DirectCall;           // the direct terminal rang
+extern bool& DirectCarrierReported;  // "cld" was raised in this call
 
 // --- The local screen ---
-extern std::uint8_t ModemEchoColumn[kMaxModemPorts + 1];  // next column of each response line
+extern std::uint8_t (&ModemEchoColumn)[kMaxModemPorts + 1];  // next column of each response line
 // Columns (1..80) of the status-line fields, 0 until StatusFieldsInit.
-extern int StatusRxCol, StatusTxCol, StatusTimeoutCol, StatusRestCol, StatusPortCol;
+extern int &StatusRxCol, &StatusTxCol, &StatusTimeoutCol, &StatusRestCol, &StatusPortCol;
 
 // Console request characters.
 inline constexpr unsigned char kKeyLocalLogin = 0xDE, kKeyLegalExit = 0xEA, kKeyDosShell = 0xF6,

@@ -6,9 +6,20 @@
 
 namespace quor {
 
-bool ISDNCallReject = false;
-Text ISDNCallRejectEAZs;
-std::uint16_t EAZMask = 0;
+namespace {
+
+struct RejectState {
+  bool ISDNCallReject = false;
+  Text ISDNCallRejectEAZs;
+  std::uint16_t EAZMask = 0;
+};
+RejectState gReject;
+
+}  // namespace
+
+bool& ISDNCallReject = gReject.ISDNCallReject;
+Text& ISDNCallRejectEAZs = gReject.ISDNCallRejectEAZs;
+std::uint16_t& EAZMask = gReject.EAZMask;
 
 namespace {
 
@@ -68,9 +79,7 @@ void ReadISDNSettings() {
 
 void RejectUnitInit() {
   InitModule("q7reject");
-  ISDNCallReject = false;
-  ISDNCallRejectEAZs.clear();
-  EAZMask = 0;
+  gReject = RejectState{};
 }
 
 }  // namespace quor

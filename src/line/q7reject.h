@@ -9,9 +9,9 @@
 
 namespace quor {
 
-extern bool ISDNCallReject;      // "ISDNCallReject", off when the program is missing
-extern Text ISDNCallRejectEAZs;  // "ISDNCallRejectEAZs", at most 10 digits
-extern std::uint16_t EAZMask;    // bit d set for each digit d
+extern bool& ISDNCallReject;      // "ISDNCallReject", off when the program is missing
+extern Text& ISDNCallRejectEAZs;  // "ISDNCallRejectEAZs", at most 10 digits
+extern std::uint16_t& EAZMask;    // bit d set for each digit d
 
 // The multiplex calls.
 bool RejectInstalled();  // E700h: AL = FFh

@@ -8,10 +8,6 @@
 
 namespace quor {
 
-std::uint8_t EmulationNr = 0;
-bool EmulationAktiv = false;
-std::uint8_t UmlautSatz = 2;
-
 const Text EmulationNamen[kEmulationCount] = {
     "(K)eine Emulation", "VT (1)00", "VT (5)2", "(B)asis 108", "(A)NSI", "ANSI mit (F)arbe",
 };
@@ -22,10 +18,10 @@ constexpr char E = ctl::ESC;
 
 Text Esc(std::string_view s) { return Text(1, E) + Text(s); }
 
-}  // namespace
+constexpr int kCodes = kLastTermCode - kFirstTermCode + 1;
 
 // Codes 16..30 per emulation.
-Text TermCodes[kEmulationCount][kLastTermCode - kFirstTermCode + 1] = {
+const Text kTermCodes[kEmulationCount][kCodes] = {
     // 0: no emulation
     {"", "", "", "", "", "", "", "", "", "", "", "", "", "", ""},
     // 1: VT100
@@ -44,6 +40,32 @@ Text TermCodes[kEmulationCount][kLastTermCode - kFirstTermCode + 1] = {
     {Esc("[J"), Esc("[K"), Esc("[2J"), Esc("[1A"), Esc("[1B"), Esc("[1D"), Esc("[1C"),
      Esc("[31;1m"), Esc("[0;37m"), "", Esc("[L"), Esc("[M"), Esc("[31m"), Esc("[37m"), ""},
 };
+
+struct TermState {
+  std::uint8_t EmulationNr = 0;
+  bool EmulationAktiv = false;
+  std::uint8_t UmlautSatz = 2;
+  Text TermCodes[kEmulationCount][kCodes];
+  Text UmlautPrompt, EmulationPrompt;
+  std::uint8_t DefaultColours[4] = {7, 0, 1, 1};
+  bool ColourMenuAllowed = true;
+};
+
+TermState Fresh() {
+  TermState t;
+  for (int e = 0; e < kEmulationCount; ++e)
+    for (int c = 0; c < kCodes; ++c) t.TermCodes[e][c] = kTermCodes[e][c];
+  return t;
+}
+
+TermState gTerm = Fresh();
+
+}  // namespace
+
+std::uint8_t& EmulationNr = gTerm.EmulationNr;
+bool& EmulationAktiv = gTerm.EmulationAktiv;
+std::uint8_t& UmlautSatz = gTerm.UmlautSatz;
+Text (&TermCodes)[kEmulationCount][kLastTermCode - kFirstTermCode + 1] = gTerm.TermCodes;
 
 const Text Umlaute437 = "äöüÄÖÜß"_cp;
 const Text UmlautTranslit[7] = {"ae", "oe", "ue", "Ae", "Oe", "Ue", "ss"};
@@ -64,9 +86,10 @@ const Text UmlautCodes[kUmlautSatzCount] = {
     "\xD9\xF0\xF6\x85\x96\x9A\xFB",
 };
 
-Text UmlautPrompt, EmulationPrompt;
-std::uint8_t DefaultColours[4] = {7, 0, 1, 1};
-bool ColourMenuAllowed = true;
+Text& UmlautPrompt = gTerm.UmlautPrompt;
+Text& EmulationPrompt = gTerm.EmulationPrompt;
+std::uint8_t (&DefaultColours)[4] = gTerm.DefaultColours;
+bool& ColourMenuAllowed = gTerm.ColourMenuAllowed;
 
 namespace {
 
@@ -241,6 +264,7 @@ bool NameMatches(const Text& name, const Text& pattern) {
 
 void TermUnitInit() {
   InitModule("q7term");
+  gTerm = Fresh();
   UmlautPrompt = "Umlaute: " + NameList(UmlautSatzNamen, kUmlautSatzCount);
   EmulationPrompt = "Terminal-Emulation: " + NameList(EmulationNamen, kEmulationCount);
   ConfigLabel("Terminal-Farben");

@@ -19,15 +19,15 @@ inline constexpr std::uint8_t kEmuKeine = 0, kEmuVt100 = 1, kEmuVt52 = 2, kEmuBa
                               kEmuAnsi = 4, kEmuAnsiFarbe = 5;
 
 // The caller's emulation and umlaut set.
-extern std::uint8_t EmulationNr;  // 0..5
-extern bool EmulationAktiv;       // EmulationNr != 0
-extern std::uint8_t UmlautSatz;   // 0..7
+extern std::uint8_t& EmulationNr;  // 0..5
+extern bool& EmulationAktiv;       // EmulationNr != 0
+extern std::uint8_t& UmlautSatz;   // 0..7
 
 // Names with their hot key in parentheses: "(K)eine Emulation" ... "ANSI mit (F)arbe".
 extern const Text EmulationNamen[kEmulationCount];
 // The sequence of emulation e for control code c (16..30) is TermCodes[e][c - kFirstTermCode];
 // at most 10 characters. The colour entries of emulation 5 (23, 24, 28, 29) follow the colours.
-extern Text TermCodes[kEmulationCount][kLastTermCode - kFirstTermCode + 1];
+extern Text (&TermCodes)[kEmulationCount][kLastTermCode - kFirstTermCode + 1];
 inline const Text& TermCode(int emulation, int code) {
   return TermCodes[emulation][code - kFirstTermCode];
 }
@@ -37,12 +37,12 @@ extern const Text Umlaute437;
 extern const Text UmlautTranslit[7];  // "ae" ... "ss"
 extern const Text UmlautSatzNamen[kUmlautSatzCount];
 extern const Text UmlautCodes[kUmlautSatzCount];  // 7 characters each: the set's codes of Umlaute437
-extern Text UmlautPrompt, EmulationPrompt;
+extern Text &UmlautPrompt, &EmulationPrompt;
 
 // Foreground, background, menu title, select character: colour numbers 0..7.
 inline constexpr int kColFore = 0, kColBack = 1, kColTitle = 2, kColSelect = 3;
-extern std::uint8_t DefaultColours[4];
-extern bool ColourMenuAllowed;
+extern std::uint8_t (&DefaultColours)[4];
+extern bool& ColourMenuAllowed;
 
 void SetEmulation(std::uint8_t n);
 // Rebuilds the colour entries of emulation 5. Highlight off sends the reset first and then the

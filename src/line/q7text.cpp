@@ -1,5 +1,6 @@
 #include "line/q7text.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "base/q7config.h"
@@ -11,21 +12,42 @@
 #include "line/q7hilftxt.h"
 #include "line/q7devio.h"
 #include "line/q7edit.h"
+#include "line/q7farben.h"
+#include "line/q7menu.h"
 #include "line/q7raw.h"
 #include "line/q7term.h"
 
 namespace quor {
 
-Text KeyTrail;
-std::uint8_t HiddenInput = 0;
-std::uint8_t MenueHilfe = 1;
-bool FieldInputMode = false;
-std::uint8_t FieldCol = 0, FieldRow = 0;
-bool PromptsMitESC = false;
-bool BangLogout = true;
-std::uint8_t SysopRief = 0;
-bool GarKeinChat = false;
-tMsgNumberHooks MsgNumberHooks;
+namespace {
+
+struct TextState {
+  Text KeyTrail = "<nix>";
+  std::uint8_t HiddenInput = 0;
+  std::uint8_t MenueHilfe = 1;
+  bool FieldInputMode = false;
+  std::uint8_t FieldCol = 0, FieldRow = 0;
+  bool PromptsMitESC = false;
+  bool BangLogout = true;
+  std::uint8_t SysopRief = 0;
+  bool GarKeinChat = false;
+  tMsgNumberHooks MsgNumberHooks;
+};
+TextState gText;
+
+}  // namespace
+
+Text& KeyTrail = gText.KeyTrail;
+std::uint8_t& HiddenInput = gText.HiddenInput;
+std::uint8_t& MenueHilfe = gText.MenueHilfe;
+bool& FieldInputMode = gText.FieldInputMode;
+std::uint8_t& FieldCol = gText.FieldCol;
+std::uint8_t& FieldRow = gText.FieldRow;
+bool& PromptsMitESC = gText.PromptsMitESC;
+bool& BangLogout = gText.BangLogout;
+std::uint8_t& SysopRief = gText.SysopRief;
+bool& GarKeinChat = gText.GarKeinChat;
+tMsgNumberHooks& MsgNumberHooks = gText.MsgNumberHooks;
 
 namespace {
 
@@ -39,7 +61,7 @@ constexpr std::size_t kFileNameMax = 79;
 constexpr std::int32_t kFileBlock = 16383;
 constexpr std::int32_t kBellsDefekt = 1000;
 
-constexpr char kClearEos = 16, kClearEol = 17, kHiOn = 23, kHiOff = 24;
+constexpr char kClearEos = 16, kClearEol = 17, kHiOn = 23, kHiOff = 24, kCursorPos = 25;
 
 const Text DQ = "\"";
 
@@ -221,10 +243,20 @@ bool CheckNotEmpty(const Text& s) {
 
 // --- Output ---
 
+// How many bytes from i on go out together: the cursor-position code with its column and row
+// (cut after the code, the caller's next bytes would become them); every other code is one byte,
+// and the device sends the sequence a code stands for whole.
+std::size_t OutputUnit(const Text& s, std::size_t i) {
+  const std::size_t n = static_cast<unsigned char>(s[i]) == kCursorPos ? 3 : 1;
+  return std::min(n, s.size() - i);
+}
+
 void WriteUntilKey(const Text& s) {
-  for (char c : s) {
-    if (CallerKeyPressed()) break;
-    CallerOutChar(static_cast<unsigned char>(c));
+  for (std::size_t i = 0; i < s.size();) {
+    if (CursorState == 0 && CallerKeyPressed()) break;
+    const std::size_t n = OutputUnit(s, i);
+    for (std::size_t k = 0; k < n; ++k) CallerOutChar(static_cast<unsigned char>(s[i + k]));
+    i += n;
   }
   if (EmulationAktiv) CallerOutChar(kHiOff);
 }
@@ -436,15 +468,13 @@ void CheckLineAndChat() {
 
 void TextUnitInit() {
   InitModule("q7text");
+  gText = TextState{};
   PromptsMitESC = ConfigBoolean("PromptsMitESC", false);
   PagingMitESC = ConfigBoolean("PagingMitESC", false);
   BangLogout = ConfigBoolean("BangLogout", true);
-  MenueHilfe = 1;
-  FieldInputMode = false;
-  FieldCol = FieldRow = 0;
-  SysopRief = 0;
-  HiddenInput = 0;
   EditLineReset();
+  MenuUnitInit();
+  FarbenUnitInit();
 }
 
 }  // namespace quor

@@ -15,28 +15,28 @@ namespace quor {
 
 // The caller's recent answers (J/N, choice and menu keys) for the crash report: "<nix>" at the
 // start of a call, at most 255 characters.
-extern Text KeyTrail;
+extern Text& KeyTrail;
 void AppendKeyTrail(const Text& s);
 
 // While set, the line editor echoes every character as "X" and keeps nothing of the line.
-extern std::uint8_t HiddenInput;
+extern std::uint8_t& HiddenInput;
 
 // The caller's menu help level (from the user record at login): 0 short, 1 long, 2 none.
-extern std::uint8_t MenueHilfe;
+extern std::uint8_t& MenueHilfe;
 
 // Set by the user editor: questions and checks then place their text at the field (a cursor
 // position code) and clear the rest of the line instead of starting new lines.
-extern bool FieldInputMode;
-extern std::uint8_t FieldCol, FieldRow;
+extern bool& FieldInputMode;
+extern std::uint8_t &FieldCol, &FieldRow;
 
 // Settings.
-extern bool PromptsMitESC;  // the full option list names ESC
-extern bool BangLogout;     // "!" at a menu logs out at once
+extern bool& PromptsMitESC;  // the full option list names ESC
+extern bool& BangLogout;     // "!" at a menu logs out at once
 
 // The chat's flags, plain variables until the sysop chat module takes them over: the caller
 // answered a chat request (SysopRief), no chat at all for the rest of the run (GarKeinChat).
-extern std::uint8_t SysopRief;
-extern bool GarKeinChat;
+extern std::uint8_t& SysopRief;
+extern bool& GarKeinChat;
 
 // The lookups of a net message id "serial@box", installed by the layers that own the net
 // definitions and the message base. Until then no box is known and no id is found.
@@ -48,7 +48,7 @@ struct tMsgNumberHooks {
       [](char, std::uint16_t, std::uint8_t) -> std::uint16_t { return 0; };
   Text (*ownBoxName)() = [] { return Text(); };
 };
-extern tMsgNumberHooks MsgNumberHooks;
+extern tMsgNumberHooks& MsgNumberHooks;
 
 // --- Lines ---
 Text ReadLine(int n);                        // at most n characters, no prompt
@@ -67,7 +67,8 @@ bool CheckNameChars(const Text& s, bool allowDotAt);
 bool CheckNotEmpty(const Text& s);
 
 // --- Output ---
-// Writes the text and stops as soon as the caller has typed a key.
+// Writes the text and stops as soon as the caller has typed a key, never inside a control code
+// (a cursor-position code goes out with its column and row).
 void WriteUntilKey(const Text& s);
 // With an emulation every "(" becomes highlight on and every ")" highlight off.
 Text MarkHotkeys(const Text& s);
@@ -92,7 +93,8 @@ std::uint16_t InputMsgNumber(char kind);
 // The defective-modem check (more than 1000 bells) and a pending chat request.
 void CheckLineAndChat();
 
-// The module initialisation: the settings, the editor's state, the help texts' hooks.
+// The module initialisation: its state afresh with the settings, and the state of the line
+// editor, the menu driver and the colour menu, the dialogues built on it.
 void TextUnitInit();
 
 }  // namespace quor

@@ -215,6 +215,7 @@ TEST_F(Login, RegisteredUserWithNameAndPassword) {
   EXPECT_EQ(ErstLogin.Tag, Today());
   EXPECT_EQ(NeuSeitTag, 17000);
   EXPECT_EQ(AktUser->Nummer, 1);
+  EXPECT_EQ(UserPageLength, 24) << "handed down to the line layer";
   EXPECT_EQ(ZeitLimit, 60);
   EXPECT_EQ(HartesLimit, 65);
   EXPECT_EQ(EventText, "jemand anderen 'reinlassen");
@@ -338,6 +339,7 @@ TEST_F(Login, GuestGetsTheGuestRecordAndTheOffer) {
   EXPECT_EQ(AktUserNr, 0);
   EXPECT_EQ(AktUserName, "Gast");
   EXPECT_EQ(AktUser->Seitenlaenge, 23);
+  EXPECT_EQ(UserPageLength, 23);
   EXPECT_EQ(AktUser->Zeilenlaenge, 80);
   EXPECT_EQ(AktUser->Geschlecht, 'M');
   EXPECT_EQ(AktUser->ListSortierung, 128);
@@ -393,6 +395,7 @@ TEST_F(Login, ExchangeLoginsOfBoxesAndGateways) {
     EXPECT_EQ(TauschLogin, 1);
     EXPECT_EQ(MultiTauschAktiv, c.multi);
     EXPECT_EQ(AktUser->Seitenlaenge, 0) << "no paging in an exchange";
+    EXPECT_EQ(UserPageLength, 0);
     EXPECT_EQ(Sent().find("Wollen Sie sich"), std::string::npos);
     // A trigger is not echoed.
     EXPECT_EQ(Sent().find("(J/N) J"), std::string::npos);

@@ -14,14 +14,11 @@
 #include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/dospath.h"
-#include "store/q7usrdat.h"
 #include "support/linefixture.h"
 #include "support/vtscreen.h"
 
 namespace quor {
 namespace {
-
-static_assert(offsetof(tBen, Seitenlaenge) == 128);
 
 const Text kEsc(1, ctl::ESC);
 const std::string kPrompt = "- Weiter mit Leertaste -";
@@ -43,6 +40,30 @@ class CallerDevice : public test::CallerLineTest {
     return Count(port->sent.substr(0, port->sent.find(part)), "\n");
   }
 };
+
+// A second start leaves nothing of the first: the whole state afresh, the call log written once.
+TEST_F(CallerDevice, InitStartsFromScratch) {
+  UserPageLength = 12;
+  PagingReset();
+  BellCount = 5;
+  HartesLimit = 7;
+  EventText = "Tausch";
+  port->Feed("abc");
+  platform::AdvanceFakeClock(60);
+  EXPECT_TRUE(CallerKeyPressed());
+  TxWrite(CallLogText, "eins ");
+  DevioUnitInit();
+  EXPECT_EQ(UserPageLength, 25);
+  EXPECT_EQ(PageLength, 25);
+  EXPECT_EQ(BellCount, 0);
+  EXPECT_EQ(HartesLimit, 100);
+  EXPECT_EQ(EventText, "");
+  EXPECT_EQ(AnrufEndeProc, &DefaultAnrufEnde);
+  EXPECT_EQ(TypeAhead.rd, TypeAhead.wr) << "the ring is empty";
+  TxWrite(CallLogText, "zwei");
+  TxFlush(CallLogText);
+  EXPECT_EQ(test::ReadHostFile(box + "/QCall.Log"), "eins zwei");
+}
 
 // --- Paging ----------------------------------------------------------------------------------
 
@@ -126,18 +147,21 @@ TEST_F(CallerDevice, ClearScreenPagesFirstOnlyAfterCountedLines) {
   EXPECT_LT(port->sent.find(kPrompt), port->sent.find(kEsc + "[2J"));
 }
 
-TEST_F(CallerDevice, PageLengthComesFromTheUserRecord) {
-  AktUser = nullptr;
+TEST_F(CallerDevice, PageLengthIsTheOneTheLoginHandsDown) {
   PagingReset();
-  EXPECT_EQ(PageLength, 25);
-  tBen user{};
-  user.Seitenlaenge = 12;
-  AktUser = &user;
+  EXPECT_EQ(PageLength, 25) << "no user yet";
+  UserPageLength = 12;
   LineCount = 7;
   PagingReset();
-  AktUser = nullptr;
   EXPECT_EQ(PageLength, 12);
   EXPECT_EQ(LineCount, 0);
+  // Reading a user record is not the line layer's business: a record in place changes nothing.
+  AllocAktUser();
+  UserPageLength = 30;
+  PagingReset();
+  EXPECT_EQ(PageLength, 30);
+  ::operator delete(AktUser);
+  AktUser = nullptr;
 }
 
 TEST_F(CallerDevice, NeedLinesPagesWhenThePageIsTooShort) {

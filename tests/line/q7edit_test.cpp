@@ -12,7 +12,6 @@
 #include "line/q7devio.h"
 #include "line/q7term.h"
 #include "line/q7text.h"
-#include "store/q7usrdat.h"
 #include "support/linefixture.h"
 
 namespace quor {
@@ -27,8 +26,7 @@ class LineEditor : public test::CallerLineTest {
   void SetUp() override {
     CallerLineTest::SetUp();
     TextUploadHook = [] {};
-    NewUser();
-    AktUser->Seitenlaenge = 0;
+    UserPageLength = 0;
   }
 
   // One line typed into the buffer; the stored line without its CR.
@@ -103,8 +101,8 @@ TEST_F(LineEditor, CarryWaitsUnseenBehindTheCursor) {
   EXPECT_EQ(CarryText, "c");
 }
 
-TEST_F(LineEditor, DestructiveBackspaceFromTheUserRecord) {
-  AktUser->BackspaceLoescht = 1;
+TEST_F(LineEditor, DestructiveBackspaceAsTheLoginHandsItDown) {
+  UserBackspaceErases = true;
   EXPECT_EQ(Edit("ab\b\r", 10, false), "a");
   EXPECT_EQ(port->sent, "ab\b \b\r\n");
   // Word deletion with an emulation clears the rest of the line at once.
@@ -112,9 +110,8 @@ TEST_F(LineEditor, DestructiveBackspaceFromTheUserRecord) {
   port->ClearSent();
   EXPECT_EQ(Edit("ab cd\x17\r", 10, false), "ab");
   EXPECT_EQ(port->sent, "ab cd\b\b\x1b[K\x1b[K\r\n");
-  // Without a user record backspace only moves.
-  ::operator delete(AktUser);
-  AktUser = nullptr;
+  // Without it backspace only moves.
+  UserBackspaceErases = false;
   SetEmulation(0);
   port->ClearSent();
   EXPECT_EQ(Edit("ab\b\r", 10, false), "a");

@@ -2,35 +2,28 @@
 
 #include <gtest/gtest.h>
 
-#include <cstddef>
 #include <string>
 
 #include "base/q7glob.h"
 #include "base/textdev.h"
 #include "line/q7term.h"
-#include "store/q7usrdat.h"
 #include "support/vtscreen.h"
 
 namespace quor {
 namespace {
 
-static_assert(offsetof(tBen, Farben) == 321);
-
 class Q7Farben : public ::testing::Test {
  protected:
-  tBen user{};
   std::string sent;
 
   void SetUp() override {
-    DefaultColours[kColFore] = 7;
-    DefaultColours[kColBack] = 0;
-    DefaultColours[kColTitle] = 1;
-    DefaultColours[kColSelect] = 1;
+    TermUnitInit();  // white on black, red titles and select characters
+    FarbenUnitInit();
     TxOpenMemory(CallerText, &sent);
   }
   void TearDown() override {
     TxClose(CallerText);
-    AktUser = nullptr;
+    FarbenSpeichernHook = [](std::uint16_t) {};
   }
   static tFarben Cat(int back, int fore, int title, int select) {
     return tFarben{static_cast<std::uint8_t>(back), static_cast<std::uint8_t>(fore),
@@ -39,14 +32,12 @@ class Q7Farben : public ::testing::Test {
 };
 
 TEST_F(Q7Farben, ColourWordPacksFourFields) {
-  FarbenSchreiben(user, Cat(4, 7, 3, 2));
-  EXPECT_EQ(user.Farben.get(), 0x4732);
+  std::uint16_t word = 0;
+  FarbenSchreiben(word, Cat(4, 7, 3, 2));
+  EXPECT_EQ(word, 0x4732);
   tFarben f{};
-  FarbenLesen(user, f);
+  FarbenLesen(word, f);
   EXPECT_EQ(f, Cat(4, 7, 3, 2));
-  // The bytes around the word are left alone.
-  const auto* b = reinterpret_cast<const std::uint8_t*>(&user);
-  EXPECT_EQ(b[320] + b[323], 0);
 }
 
 TEST_F(Q7Farben, FallbackToTheDefaults) {
@@ -68,11 +59,10 @@ TEST_F(Q7Farben, FallbackToTheDefaults) {
 }
 
 TEST_F(Q7Farben, AppliedAtLoginAndSentToTheTerminal) {
-  AktUser = &user;
-  FarbenSchreiben(user, Cat(4, 3, 6, 2));  // yellow on blue
+  FarbenSchreiben(UserColours, Cat(4, 3, 6, 2));  // yellow on blue, as the login hands it down
   FarbenAnwenden();
   EXPECT_EQ(sent, "\x18");  // highlight off, translated by the caller device
-  EXPECT_EQ(user.Farben.get(), 0x4362);
+  EXPECT_EQ(UserColours, 0x4362);
   test::VtScreen s;
   s.Feed(TermCode(kEmuAnsiFarbe, 24) + "x" + TermCode(kEmuAnsiFarbe, 28) + "T" +
          TermCode(kEmuAnsiFarbe, 23) + "S");
@@ -81,11 +71,30 @@ TEST_F(Q7Farben, AppliedAtLoginAndSentToTheTerminal) {
   EXPECT_EQ(s.Cell(1, 2).fg, 6);
   EXPECT_EQ(s.Cell(1, 3).fg, 2);
 
-  // A new user's record (all black) gets the box's defaults; the record stays as it was.
-  user.Farben = 0;
+  // A new user's record (all black) gets the box's defaults; his word stays as it was.
+  UserColours = 0;
   FarbenAnwenden();
   EXPECT_EQ(TermCode(kEmuAnsiFarbe, 24), "\x1b[0;37;40m");
-  EXPECT_EQ(user.Farben.get(), 0);
+  EXPECT_EQ(UserColours, 0);
+}
+
+TEST_F(Q7Farben, AStoredChoiceGoesUpThroughTheHook) {
+  static std::uint16_t stored;
+  static int calls;
+  stored = 0;
+  calls = 0;
+  FarbenSpeichernHook = [](std::uint16_t w) {
+    stored = w;
+    ++calls;
+  };
+  FarbenSpeichern(Cat(4, 7, 7, 2));  // foreground = title is allowed
+  EXPECT_EQ(UserColours, 0x4772);
+  EXPECT_EQ(stored, 0x4772);
+  EXPECT_EQ(TermCode(kEmuAnsiFarbe, 28), "\x1b[37m");
+  // Background = foreground stores the box's defaults, not the choice.
+  FarbenSpeichern(Cat(5, 5, 1, 2));
+  EXPECT_EQ(stored, 0x0711);
+  EXPECT_EQ(calls, 2);
 }
 
 TEST_F(Q7Farben, GermanNames) {

@@ -15,7 +15,6 @@
 #include "line/q7term.h"
 #include "line/q7text.h"
 #include "platform/clock.h"
-#include "store/q7usrdat.h"
 #include "support/linefixture.h"
 
 namespace quor {
@@ -37,7 +36,7 @@ class MenuDriver : public test::CallerLineTest {
     HartesLimit = 1000;
     ZeitLimit = 600;
     RestzeitZeigen = 0;
-    NewUser();
+    UserPageLength = 0;
   }
 
   // The call started at 10:00:00; the clock now stands minutes:seconds later.
@@ -97,8 +96,8 @@ TEST_F(MenuDriver, FullListWithoutEmulation) {
 TEST_F(MenuDriver, FullListPlacedWithAnEmulation) {
   MenueHilfe = 1;
   SetEmulation(kEmuAnsi);
-  PageLength = 25;
-  AktUser->Seitenlaenge = 25;
+  UserPageLength = 25;
+  PagingReset();
   Keys({"Z"});
   EXPECT_EQ(MenueAuswahl(kLesen), 'Z');
   EXPECT_EQ(MenuTop, 9);  // (25 - 3 - 4) / 2
@@ -121,7 +120,7 @@ TEST_F(MenuDriver, MenuTopFromThePageLength) {
     tMenu m{"Viele"};
     int n = 0;
     for (int i = 0; i < c.items; ++i) MenuItemAdd(m, n, "(" + Text(1, static_cast<char>('A' + i)) + ")");
-    AktUser->Seitenlaenge = c.pageLength;
+    UserPageLength = c.pageLength;
     PagingReset();
     MenueHilfe = 2;
     Keys({"A"});

@@ -154,6 +154,33 @@ TEST_F(ModCfg, RequiredPortKeys) {
   }
 }
 
+// FOSSIL ports are 0..7: a port key beyond them stops the start with the configuration error that
+// names the key, before any port is opened.
+TEST_F(ModCfg, PortNumbersBeyondTheFossilPorts) {
+  struct Case {
+    std::string cfg;
+    const char* message;  // empty: accepted
+  } cases[] = {
+      {"ModemDa := TRUE\r\nModemPort := 99\r\nComPort := 1\r\n", "ModemPort nicht in 0..7"},
+      {"ModemDa := TRUE\r\nModemPort := 8\r\nComPort := 1\r\n", "ModemPort nicht in 0..7"},
+      {"ModemDa := TRUE\r\nModemPort := 7\r\nComPort := 1\r\n", ""},
+      {std::string(kTwoPorts) + "Modem2.X00Port := 12\r\n", "Modem2.X00Port nicht in 0..7"},
+      {"ModemDa := TRUE\r\nComPort := 1\r\nDirectLogin := TRUE\r\nDirectPort := 99\r\n",
+       "DirectPort nicht in 0..7"},
+  };
+  for (const auto& c : cases) {
+    screen.clear();
+    const bool bad = *c.message != '\0';
+    EXPECT_EQ(Read(c.cfg), bad ? 99 : -1) << c.cfg << screen;
+    if (bad) {
+      EXPECT_TRUE(Said(c.message)) << c.cfg << screen;
+    }
+    for (int i = 1; i <= ModemPorts; ++i) EXPECT_LT(ModemRecs[i]->fossilPort, 8) << c.cfg;
+    EXPECT_TRUE(DirectPortNr < 8 || DirectPortNr == kNoDirectPort) << c.cfg;
+    FreeModemSettings();
+  }
+}
+
 TEST_F(ModCfg, OnePortDefaultsAndSettings) {
   ASSERT_EQ(Read("ModemDa := TRUE\r\nComPort := 2\r\nMaxBaud := 57600\r\nRingAllowedSec := 7\r\n"
                  "ConsoleKey.F5 := 'ATZ^J'\r\nXonPause := 0\r\n"),

@@ -27,10 +27,10 @@ class Q7Term : public ::testing::Test {
   void SetUp() override {
     box = test::MakeBoxFolder();
     OpenConfig();
+    TermUnitInit();
     test::ResetTerminal();
   }
   void TearDown() override {
-    SetEmulation(0);
     platform::ResetPaths();
     test::RemoveBoxFolder(box);
   }

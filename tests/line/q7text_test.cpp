@@ -13,6 +13,8 @@
 #include "base/textdev.h"
 #include "line/q7devio.h"
 #include "line/q7edit.h"
+#include "line/q7farben.h"
+#include "line/q7menu.h"
 #include "line/q7raw.h"
 #include "line/q7term.h"
 #include "platform/clock.h"
@@ -236,6 +238,41 @@ TEST_F(Questions, WriteUntilKeyStopsWhenTheCallerTypes) {
   EXPECT_EQ(MarkHotkeys("(A)b (B)"), "\x17" "A\x18" "b \x17" "B\x18");
 }
 
+// A key that arrives while a code goes out stops the text only after the code: the caller's next
+// bytes must not become a cursor position's column and row or the rest of a sequence.
+TEST_F(Questions, WriteUntilKeyNeverStopsInsideACode) {
+  struct Case {
+    const char* why;
+    std::uint8_t emulation;
+    Text unit;          // written after a line end; the key comes while its first byte goes out
+    std::string sent;   // what the unit sends
+  } cases[] = {
+      {"cursor position, ANSI", kEmuAnsi, CursorPosCode(76, 20), "\x1b[20;76H"},
+      {"cursor position, VT52", kEmuVt52, CursorPosCode(10, 5), "\x1bY%*"},
+      {"cursor position, Basis 108", kEmuBasis108, CursorPosCode(10, 5), "\x1b=%*"},
+      {"cursor position, no emulation", kEmuKeine, CursorPosCode(10, 5), ""},
+      {"clear screen", kEmuAnsi, "\x12", "\x1b[2J"},
+      {"delete line (ESC)", kEmuVt52, "\x1b", "\x1bl"},
+      {"plain character", kEmuAnsi, "A", "A"},
+  };
+  LineDelay = 100;  // the wait after the line end lets the key arrive during the unit
+  UserPageLength = 0;
+  PagingReset();
+  for (const Case& c : cases) {
+    SetEmulation(c.emulation);
+    WriteUntilKey("");  // the line was polled at this tick
+    port->ClearSent();
+    port->FeedAfter(1, "k");
+    WriteUntilKey("\n" + c.unit + "more");
+    const std::string off = TermCode(c.emulation, 24);
+    EXPECT_EQ(Sent(), "\n" + c.sent + off) << c.why;
+    port->ClearSent();
+    TxWrite(CallerText, "L");
+    EXPECT_EQ(Sent(), "L") << c.why << ": the next text is text again";
+    InputPurge();
+  }
+}
+
 TEST_F(Questions, FieldModePlacesQuestionsAndMessagesAtTheField) {
   SetEmulation(kEmuAnsi);
   FieldInputMode = true;
@@ -387,6 +424,33 @@ TEST_F(Questions, TextFileCtrlXAtThePagingPromptEndsIt) {
   EXPECT_EQ(Sent().find("Zeile 5"), std::string::npos);
   EXPECT_EQ(AbortFlag, 0);
   EXPECT_EQ(BreakFlag, 0);
+}
+
+// The input module's start also starts the dialogues built on it afresh: line editor, menu driver
+// and colour menu, and what the login handed down to them.
+TEST_F(Questions, InitStartsTheDialoguesFromScratch) {
+  KeyTrail = "<nix>;L;Z";
+  MenueHilfe = 0;
+  FieldInputMode = true;
+  CarryText = "rest";
+  UserBackspaceErases = true;
+  RestzeitZeigen = 1;
+  AnrufDauer = "12:00";
+  MenuAbschiedHook = [](bool) { TxWrite(CallerText, "Tschuess"); };
+  UserColours = 0x4732;
+  FarbKategorie = 3;
+  TextUnitInit();
+  EXPECT_EQ(KeyTrail, "<nix>");
+  EXPECT_EQ(MenueHilfe, 1);
+  EXPECT_FALSE(FieldInputMode);
+  EXPECT_EQ(CarryText, "");
+  EXPECT_FALSE(UserBackspaceErases);
+  EXPECT_EQ(RestzeitZeigen, 0);
+  EXPECT_EQ(AnrufDauer, "");
+  EXPECT_EQ(UserColours, 0);
+  EXPECT_EQ(FarbKategorie, 0);
+  MenuAbschiedHook(true);  // the stand-in again, until the call loop installs its farewell
+  EXPECT_EQ(Sent(), "");
 }
 
 TEST_F(Questions, MissingTextFileIsNotedInTheCallLogOnly) {
