@@ -136,7 +136,7 @@ Text KurzAdresse(const Text& adresse, int n) {
   Text box = LeftStr(Trim(adresse.substr(at + 1)), kAdrTeilMax);
   Text name = Trim(adresse.substr(0, at));
   std::size_t blank = name.find(' ');
-  if (blank == Text::npos) return name;
+  if (blank == Text::npos) return LeftStr(name, n);
   Text first = LeftStr(name.substr(0, blank), kAdrTeilMax);
   Text last = LeftStr(name.substr(blank + 1), kAdrTeilMax);
   auto passt = [n](const Text& s, int extra = 0) { return static_cast<int>(s.size()) <= n + extra; };
@@ -155,8 +155,9 @@ Text KurzAdresse(const Text& adresse, int n) {
     kandidat = first.substr(0, 1) + ". " + last + kTrenner + box;
     if (passt(kandidat)) return kandidat;
   }
-  if (passt(kandidat, 3)) return last + kTrenner + box;
-  if (passt(kandidat, 5)) return last + "@" + box;
+  // A sysop's candidate may lack the box: a form that would not fit gives way to a shorter one.
+  if (passt(kandidat, 3) && passt(last + kTrenner + box)) return last + kTrenner + box;
+  if (passt(kandidat, 5) && passt(last + "@" + box)) return last + "@" + box;
   return LeftStr(last, n);
 }
 

@@ -148,12 +148,19 @@ std::int16_t FindEmpfaenger(Text first, Text rest, std::uint8_t& status) {
   }
   int count = 0;
   std::int16_t found = 0, sysop = 0;
+  Text nach, vor;  // reused: the walk runs on every recipient check
+  auto upper = [](Text& into, const auto& name) {
+    into.assign(name.s, name.size());
+    UpCaseIn(into);
+  };
   for (std::int32_t n = 1;; ++n) {
     const tBenIdx* e = GetUserIdx(n);
     if (e == nullptr) break;
     if (e->Status == 'X') continue;
-    if (!NameMatches(UpCaseStr(e->Nachname.str()), rest) || !NameMatches(UpCaseStr(e->Vorname.str()), first))
-      continue;
+    upper(nach, e->Nachname);
+    if (!NameMatches(nach, rest)) continue;
+    upper(vor, e->Vorname);
+    if (!NameMatches(vor, first)) continue;
     ++count;
     found = static_cast<std::int16_t>(n);
     if (!abgekuerzt) break;

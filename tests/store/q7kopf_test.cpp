@@ -105,12 +105,14 @@ TEST(KurzAdresse, FitsTheColumn) {
       {"Jens Meier @ BOXA", 10, "Meier@BOXA"},
       {"Jens Meier @ BOXA", 8, "Meier"},
       {"Gast @ BOXA", 8, "Gast"},
+      {"Gastzugang @ BOXA", 8, "Gastzuga"},
       {"Jens Meier aus Kiel", 10, "Jens Meier"},
       {"Jens Meier @ BOXA (via Gate)", 17, "Jens Meier @ BOXA"},
       {"SysOp Jens Meier @ BOXA", 21, "SysOp J. Meier @ BOXA"},
       {"SysOp Jens Meier @ BOXA", 20, "SysOp Meier @ BOXA"},
       {"SysOp Jens Meier @ BOXA", 15, "Meier @ BOXA"},
       {"SYSOP Eva @ BOXA", 10, "Eva @ BOXA"},
+      {"SysOp Jens Meier @ SUEDHAFEN.QUOR.DE", 20, "Meier"},
   };
   for (const Case& c : cases) EXPECT_EQ(KurzAdresse(c.adresse, c.n), c.kurz) << c.adresse << " / " << c.n;
 }
