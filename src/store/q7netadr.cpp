@@ -282,8 +282,7 @@ void SetDistribution(tPar* rec, const tPar* parent, const char* text, TextDev* d
 }
 
 void AppendStr(const Text& s, std::uint16_t& offset, std::uint8_t* buf, std::size_t bufSize) {
-  std::size_t n = offset >= bufSize ? 0 : std::min(s.size(), bufSize - offset);
-  std::copy_n(s.data(), n, buf + offset);
+  if (offset < bufSize) std::copy_n(s.data(), std::min(s.size(), bufSize - offset), buf + offset);
   offset = static_cast<std::uint16_t>(offset + s.size());
 }
 
