@@ -23,6 +23,7 @@
 #include "line/q7text.h"
 #include "store/q7disk.h"
 #include "store/q7grplo.h"
+#include "store/q7netadr.h"
 #include "store/q7usrdat.h"
 #include "store/qndef.h"
 
@@ -59,7 +60,7 @@ constexpr tModulInit kModulInits[] = {
     {"q7reject", quor::RejectUnitInit},   {"q7fossil", quor::FossilUnitInit},  {"q7modcfg", quor::RawUnitInit},
     {"q7raw", quor::RawInit},      {"q7term", quor::TermUnitInit},    {"qnDef", quor::InitNetDef},
     {"q7disk", DiskStart},     {"q7exec", nullptr},    {"q7utilg", quor::InitUtilg},
-    {"q7devio", quor::DevioUnitInit},    {"q7grplo", quor::GrploInit},   {"q7netadr", nullptr},
+    {"q7devio", quor::DevioUnitInit},    {"q7grplo", quor::GrploInit},   {"q7netadr", quor::NetAdrInit},
     {"q7utilt", quor::LoginZeitenLesen},    {"q7event", quor::EventUnitInit},
     {"q7parcache", nullptr}, {"q7prodec", nullptr},  {"q7lesen", nullptr},
     {"q7zaehl", nullptr},    {"q7taulow", nullptr},  {"q7hook", nullptr},
