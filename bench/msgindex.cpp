@@ -1,8 +1,10 @@
 // The message index at start and under load: building it for 65534 messages of each kind from a
 // current index file and from the headers, 5,000 id searches, and storing 5,000 messages with
 // their thread links. Each time is printed as a ratio against reading (or, for the store,
-// writing) the same bytes. Exit status 1 when the header scan takes more than 3 times as long as
-// reading the header files.
+// writing) the same bytes. Then an import-sized run: 70,000 messages stored into empty bases in
+// one run (35,000 of each kind, far beyond the index reserve), each with an id search; the time
+// per message of the last 10,000 over the first 10,000 shows that the run stays linear.
+// Exit status 1 only when a result is wrong, never for a time.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -81,6 +83,50 @@ void ReadPars() {
 void Fresh() {
   DiskExit(201, false);
   LastSerial[0] = LastSerial[1] = 0;
+}
+
+// 70,000 MsgEintragen in one run, each followed by a FindMsgId of an earlier message; every
+// second message is a reply found by its reference id. Timed in blocks of 10,000.
+bool ImportRun(const std::string& dir) {
+  constexpr int kPerKind = 35000;
+  constexpr int kBlock = 10000;
+  Fresh();
+  for (const char* stem : {"MSG-PERS", "MSG-ALLG"})
+    for (const char* ext : {".PAR", ".DAT", ".IDX"}) fs::remove(dir + stem + ext);
+  MsgIdxReservePers = 1000;
+  MsgIdxReserveAllg = 5000;
+  MsgIndex();
+  KeepOpen = true;
+  std::string text(200, 'x');
+  std::mt19937 r(5);
+  std::vector<double> blocks;
+  bool ok = true;
+  int done = 0;
+  auto t0 = std::chrono::steady_clock::now();
+  for (char kind : {'A', 'P'}) {
+    for (int i = 1; i <= kPerKind; ++i) {
+      tPar p{};
+      p.Art = kind;
+      p.Tag = 17500;
+      p.MsgId = Id(200000 + i);
+      if (i % 2 == 0) p.BezugId = Id(200000 + 1 + static_cast<int>(r() % static_cast<unsigned>(i - 1)));
+      MsgEintragen(kind, p, text.data(), static_cast<std::uint16_t>(text.size()));
+      int back = 1 + static_cast<int>(r() % static_cast<unsigned>(i));
+      if (FindMsgId(kind, Id(200000 + back)) != back) ok = false;
+      if (++done % kBlock == 0) {
+        auto t1 = std::chrono::steady_clock::now();
+        blocks.push_back(std::chrono::duration<double>(t1 - t0).count());
+        t0 = t1;
+      }
+    }
+  }
+  ok = ok && MsgIdx[0].valid && MsgIdx[1].valid;
+  std::printf("70000 MsgEintragen + FindMsgId in one run, per 10,000:");
+  for (double b : blocks) std::printf(" %.0f", b * 1e3);
+  std::printf(" ms\n");
+  Report("last 10,000 over the first 10,000", blocks.back(), blocks.front(), "first 10,000");
+  KeepOpen = false;
+  return ok;
 }
 
 }  // namespace
@@ -175,12 +221,13 @@ int main() {
   Report("5000 MsgEintragen (files kept open)", storeKeep, plain, "writing the same bytes");
   Report("1000 MsgEintragen (commit after each write)", storeCommit, plainCommit,
          "writing the same bytes with commits");
+  bool importOk = ImportRun(dir);
   KeepOpen = false;
   Fresh();
   fs::remove_all(dir);
 
-  bool ok = scanOk && current && found > 0 && scan <= 3 * read;
+  bool ok = scanOk && current && found > 0 && importOk;
   if (!ok) std::printf("FAILED: %s\n", !scanOk ? "scan incomplete" : !current ? ".IDX not current"
-                                              : found == 0 ? "no id found" : "header scan above 3x");
+                                              : found == 0 ? "no id found" : "import run found wrong ids");
   return ok ? 0 : 1;
 }

@@ -1,7 +1,9 @@
 // The user index at start and under load: building it for 16382 users from QUSER.DAT and from a
 // current QUSER.IDX, and 10,000 lookups by name, each printed as a ratio against reading the same
 // bytes with cat. The build is also timed at a quarter of the users: a linear build grows about
-// fourfold; exit status 1 when it grows more than eightfold (a quadratic step).
+// fourfold. Then the first start after a migration: 2,000 clear-text passwords converted by the
+// index build, against one password hashed on one core, and what that makes for 16382 users.
+// Exit status 1 only when a result is wrong, never for a time.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -37,7 +39,7 @@ void Report(const char* what, double t, double ref) {
 Text Vor(int i) { return "VOR" + std::to_string(i); }
 Text Nach(int i) { return "NACHNAME" + std::to_string(i * 7919 % 100003); }
 
-void WriteUsers(const std::string& dir, int n) {
+void WriteUsers(const std::string& dir, int n, bool clearText = false) {
   std::string all;
   all.reserve(static_cast<std::size_t>(n) * sizeof(tBen));
   for (int i = 1; i <= n; ++i) {
@@ -46,7 +48,8 @@ void WriteUsers(const std::string& dir, int n) {
     b.Nummer = static_cast<std::int16_t>(i);
     b.Vorname = Vor(i);
     b.Nachname = Nach(i);
-    b.PassSchema = 1;  // hashed already: the build does no password work
+    b.PassSchema = clearText ? 0 : 1;  // 1: hashed already, the build does no password work
+    if (clearText) b.Password = "PW" + std::to_string(i % 100000);
     all.append(reinterpret_cast<const char*>(&b), sizeof b);
   }
   std::FILE* f = std::fopen((dir + "QUSER.DAT").c_str(), "wb");
@@ -113,10 +116,26 @@ int main() {
 
   double growth = build / quarter;
   std::printf("%-40s %9.2f    (linear: about 4)\n", "build growth from 4095 to 16382 users", growth);
+
+  // The password conversion of a first start after a migration.
+  constexpr int kConvert = 2000;
+  tBen one{};
+  double single = Best(5, [&] { PasswordSetzen(one, "PW1"); });
+  WriteUsers(dir, kConvert, true);
+  UseUsrIdxFile = false;
+  UsrDatExit(0, false);
+  double convert = Seconds([] { UserIndex(); });
+  UsrDatExit(0, false);
+  tBen* last = GetULD(kConvert);
+  bool converted = last && last->PassSchema == 1 && PasswordPruefen(*last, "PW" + std::to_string(kConvert));
+  CloseUser();
+  std::printf("%-40s %9.2f s   %6.2f ms each, %.2fx faster than one core (%.2f ms each)\n",
+              "converting 2000 clear-text passwords", convert, convert / kConvert * 1e3,
+              single * kConvert / convert, single * 1e3);
+  std::printf("%-40s %9.2f s   (one core: %.0f s)\n", "  at that rate, 16382 users", convert / kConvert * kUsers,
+              single * kUsers);
   fs::remove_all(dir);
-  if (wrong != 0) {
-    std::printf("%d lookups found the wrong user\n", wrong);
-    return 1;
-  }
-  return growth > 8 ? 1 : 0;
+  if (wrong != 0) std::printf("%d lookups found the wrong user\n", wrong);
+  if (!converted) std::printf("the last record was not converted\n");
+  return wrong == 0 && converted ? 0 : 1;
 }

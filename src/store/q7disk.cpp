@@ -7,6 +7,7 @@
 #include "base/q7fatal.h"
 #include "base/q7fileio.h"
 #include "base/q7glob.h"
+#include "base/q7str.h"
 #include "base/q7time.h"
 #include "store/q7msgidx.h"
 #include "base/q7video.h"
@@ -14,15 +15,6 @@
 #include "store/qndef.h"
 
 namespace quor {
-
-char MsgArt = 0;
-RecFile ParFile;
-RecFile DatFile;
-std::uint16_t ParCursor = 0;
-tPar ParBuf;
-char TextBuf[kTextBufSize];
-std::uint16_t LastSerial[2] = {0, 0};
-PutDataHook PutDataFault = nullptr;
 
 namespace {
 
@@ -34,12 +26,34 @@ struct ParCache {
   bool Has(std::uint16_t n) const { return count > 0 && n >= first && n < first + count; }
   tPar& At(std::uint16_t n) { return recs[n - first]; }
 };
-ParCache* Cache = nullptr;
 
-ParCache& TheCache() {
-  if (!Cache) Cache = new ParCache;
-  return *Cache;
-}
+struct DiskState {
+  char MsgArt = 0;
+  RecFile ParFile;
+  RecFile DatFile;
+  std::uint16_t ParCursor = 0;
+  tPar ParBuf{};
+  char TextBuf[kTextBufSize]{};
+  std::uint16_t LastSerial[2] = {0, 0};
+  PutDataHook PutDataFault = nullptr;
+  ParCache Cache;
+};
+DiskState gDisk;
+
+ParCache& TheCache() { return gDisk.Cache; }
+
+}  // namespace
+
+char& MsgArt = gDisk.MsgArt;
+RecFile& ParFile = gDisk.ParFile;
+RecFile& DatFile = gDisk.DatFile;
+std::uint16_t& ParCursor = gDisk.ParCursor;
+tPar& ParBuf = gDisk.ParBuf;
+char (&TextBuf)[kTextBufSize] = gDisk.TextBuf;
+std::uint16_t (&LastSerial)[2] = gDisk.LastSerial;
+PutDataHook& PutDataFault = gDisk.PutDataFault;
+
+namespace {
 
 // I/O errors of the message files end the program with the error as run-time error.
 void Check(bool ok) {
@@ -106,6 +120,18 @@ std::uint16_t SearchLastSerial() {
   return 0;
 }
 
+// The message a link of message `self` names, or none when the link is 0. A link beyond the
+// base, to the message itself, or to a place whose header carries another number is damage: it
+// is dropped with a call-log line, so that nothing is written through it.
+tPar* LinkedPar(char kind, std::uint16_t self, std::uint16_t n, const char* field) {
+  if (n == 0) return nullptr;
+  tPar* p = n != self && n <= Count() ? GetParDir(kind, 'N', n) : nullptr;
+  if (p && p->Nummer == n) return p;
+  TxWriteLn(CallLogText, MsgBaseName(kind) + ".PAR: Mitteilung " + IntToStr(self) + ", " + field +
+                             " " + IntToStr(n) + " ungültig, übergangen"_cp);
+  return nullptr;
+}
+
 }  // namespace
 
 int MsgKindIndex(char kind) {
@@ -145,7 +171,7 @@ void CloseMsgBase() {
   if (DatFile.IsOpen()) CloseFile(DatFile);
   if (ParFile.IsOpen()) CloseFile(ParFile);
   MsgArt = 0;
-  if (Cache) Cache->count = 0;
+  TheCache().count = 0;
 }
 
 tPar* NextPar() {
@@ -262,9 +288,13 @@ std::string_view GetData(const tPar& rec) {
   if (!MsgArt) EnsureKind(rec.Art);
   // Only what is returned is cut: the record keeps its length, so a later PutPar of it cannot
   // shorten the message on disk. A text cut short on disk gives what is there.
-  std::int32_t len = std::min<std::int32_t>(rec.TextLaenge, kMaxTextLaenge);
+  // The position is unsigned: a damaged one far beyond the file reads as an empty text.
+  std::int64_t pos = rec.TextPos.get();
+  std::int64_t size = RecCount(DatFile);
+  std::int32_t len = static_cast<std::int32_t>(
+      std::clamp<std::int64_t>(std::min<std::int64_t>(rec.TextLaenge, size - pos), 0, kMaxTextLaenge));
   std::int32_t got = 0;
-  if (len > 0) Check(ReadBlock(DatFile, static_cast<std::int32_t>(rec.TextPos.get()), TextBuf, len, got));
+  if (len > 0) Check(ReadBlock(DatFile, static_cast<std::int32_t>(pos), TextBuf, len, got));
   got = std::clamp<std::int32_t>(got, 0, len);
   TextBuf[got] = static_cast<char>(ctl::EofChar);
   PopStatus();
@@ -344,41 +374,40 @@ void MsgAustragen(char kind, tPar& rec) {
   MsgKindIndex(kind);
   PushStatus(Text("MsgAustragen ") + kind);
   EnsureKind(kind);
-  std::uint16_t self = rec.Nummer;
   rec.Art = 'X';
   PutPar(rec, 1);
-  if (rec.Vorgaenger != 0) {
-    if (tPar* p = GetPar(kind, rec.Vorgaenger)) {
-      tPar parent = *p;
-      if (parent.Antworten > 0) --parent.Antworten;
-      if (parent.ErsteAntwort == self) parent.ErsteAntwort = rec.NachGeschwister;
-      if (parent.LetzteAntwort == self) parent.LetzteAntwort = rec.VorherGeschwister;
-      PutPar(parent, 0);
-    }
+  // The record handed in may be ParBuf or a cache entry, which the reads below overwrite.
+  const tPar gone = rec;
+  const std::uint16_t self = gone.Nummer;
+  tPar* p = LinkedPar(kind, self, gone.Vorgaenger, "Vorgaenger");
+  if (ParOk(p)) {
+    tPar parent = *p;
+    if (parent.Antworten > 0) --parent.Antworten;
+    if (parent.ErsteAntwort == self) parent.ErsteAntwort = gone.NachGeschwister;
+    if (parent.LetzteAntwort == self) parent.LetzteAntwort = gone.VorherGeschwister;
+    PutPar(parent, 0);
   }
   // The replies lose their parent. A damaged chain must not loop: at most one step per message.
-  std::uint16_t r = rec.ErsteAntwort;
-  for (std::int32_t steps = Count(); r != 0 && r != self && steps > 0; --steps) {
-    tPar* p = GetParDir(kind, 'N', r);
-    if (!p || p->Nummer != r) break;
+  std::uint16_t r = gone.ErsteAntwort;
+  const char* via = "ErsteAntwort";
+  for (std::int32_t steps = Count(); r != 0 && steps > 0; --steps) {
+    p = LinkedPar(kind, self, r, via);
+    if (!p) break;
     tPar reply = *p;
     r = reply.NachGeschwister;
+    via = "NachGeschwister";
     reply.Vorgaenger = 0;
     PutPar(reply, 0);
   }
-  if (rec.VorherGeschwister != 0) {
-    if (tPar* p = GetParDir(kind, 'N', rec.VorherGeschwister)) {
-      tPar prev = *p;
-      prev.NachGeschwister = rec.NachGeschwister;
-      PutPar(prev, 0);
-    }
+  if ((p = LinkedPar(kind, self, gone.VorherGeschwister, "VorherGeschwister")) != nullptr) {
+    tPar prev = *p;
+    prev.NachGeschwister = gone.NachGeschwister;
+    PutPar(prev, 0);
   }
-  if (rec.NachGeschwister != 0) {
-    if (tPar* p = GetParDir(kind, 'N', rec.NachGeschwister)) {
-      tPar next = *p;
-      next.VorherGeschwister = rec.VorherGeschwister;
-      PutPar(next, 0);
-    }
+  if ((p = LinkedPar(kind, self, gone.NachGeschwister, "NachGeschwister")) != nullptr) {
+    tPar next = *p;
+    next.VorherGeschwister = gone.VorherGeschwister;
+    PutPar(next, 0);
   }
   GetParDir(kind, 'N', self);
   PopStatus();
@@ -386,15 +415,12 @@ void MsgAustragen(char kind, tPar& rec) {
 
 void DiskInit() {
   InitModule("q7disk");
+  CloseMsgBase();
+  gDisk = DiskState{};
   RegisterFile(ParFile, true);
   RegisterFile(DatFile, true);
   AddExitProc(DiskExit);
-  TheCache().count = 0;
-  LastSerial[0] = LastSerial[1] = 0;
   KeepOpen = false;
-  MsgArt = 0;
-  ParCursor = 0;
-  PutDataFault = nullptr;
   MsgIdxClear();
   ConfigLabel("Msg- und User-Index");
   MsgIdxConfig();
@@ -403,8 +429,6 @@ void DiskInit() {
 void DiskExit(int /*code*/, bool orderly) {
   MsgIdxExit(orderly);
   CloseMsgBase();
-  delete Cache;
-  Cache = nullptr;
 }
 
 }  // namespace quor

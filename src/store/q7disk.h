@@ -94,16 +94,16 @@ Text MsgBaseName(char kind);
 
 // The open kind ("P", "A", or 0 when none), its two files and the cursor (the number of the
 // current message, 0 before the first).
-extern char MsgArt;
-extern RecFile ParFile;
-extern RecFile DatFile;
-extern std::uint16_t ParCursor;
+extern char& MsgArt;
+extern RecFile& ParFile;
+extern RecFile& DatFile;
+extern std::uint16_t& ParCursor;
 // One header for single reads.
-extern tPar ParBuf;
+extern tPar& ParBuf;
 // One text: GetData puts it here with the character 26 behind it.
-extern char TextBuf[kTextBufSize];
+extern char (&TextBuf)[kTextBufSize];
 // The last own serial given out, per kind (index MsgKindIndex); 0 = not yet known.
-extern std::uint16_t LastSerial[2];
+extern std::uint16_t (&LastSerial)[2];
 
 // Opens the kind (closing the other one) or rewinds it; the cursor becomes 0. Missing files of an
 // empty base are created; a file that cannot be opened ends the program with its I/O error.
@@ -129,23 +129,26 @@ void PutPar(tPar& rec, int mode);
 
 void ClearTextBuf();
 // Reads the text of the record into TextBuf (at most 16383 bytes, the character 26 behind) and
-// returns it without the 26. The record is not changed.
+// returns it without the 26. The record is not changed. A text that lies (partly) beyond the end
+// of the text file gives what is there.
 std::string_view GetData(const tPar& rec);
 
 // Stores a new message: text, then header, then index entry. Fatal 94 at the limit.
 void PutData(char kind, tPar& rec, const char* text, std::uint16_t length);
 // Stores a new message and links it into its thread.
 void MsgEintragen(char kind, tPar& rec, const char* text, std::uint16_t length);
-// Marks the message deleted and unlinks it from its thread.
+// Marks the message deleted and unlinks it from its thread. The record may be one this module
+// handed out (ParBuf, the cache): it is copied first. A link that does not name a message of the
+// base is dropped with a call-log line; nothing is written through it.
 void MsgAustragen(char kind, tPar& rec);
 
 // Tests: called by PutData after the text was committed (step 1) and after the header was
 // written (step 2); a hook that throws stands for a crash at that point.
 using PutDataHook = void (*)(int step);
-extern PutDataHook PutDataFault;
+extern PutDataHook& PutDataFault;
 
 // The module initialisation (after the configuration, the base unit and the user file): the
-// index keys, the registered files, the exit procedure. DiskExit writes the message indexes
+// whole state from scratch, the index keys, the registered files, the exit procedure. DiskExit writes the message indexes
 // back after an orderly end and closes the base.
 void DiskInit();
 void DiskExit(int code, bool orderly);

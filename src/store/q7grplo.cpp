@@ -7,23 +7,53 @@
 #include "base/q7fileio.h"
 #include "base/q7glob.h"
 #include "base/q7str.h"
+#include "store/q7grpren.h"
 
 namespace quor {
 
-tGrup AktGrup;
-tGrupIdx GrupTab[kMaxGrup + 1];
-std::int16_t MaxGrup = 0;
-std::int16_t GrupSort[kMaxGrup + 1];
-Text GrupAccessMsg;
-std::int16_t OeffGrup = 0;
-Text Oeffentlich;
-RecFile GrupFile;
-RecFile RenFile;
+namespace {
+
+struct GrupState {
+  tGrup AktGrup{};
+  tGrupIdx GrupTab[kMaxGrup + 1];
+  std::int16_t MaxGrup = 0;
+  std::int16_t GrupSort[kMaxGrup + 1]{};
+  Text GrupAccessMsg;
+  std::int16_t OeffGrup = 0;
+  Text Oeffentlich;
+  RecFile GrupFile;
+  RecFile RenFile;
+  std::int32_t RenPos = 0;
+  std::int32_t GrupPos = 0;  // the record ReadNextGrup reads next
+  tGrup Grup0{};             // group 0, kept in memory only
+};
+GrupState gGrup;
+
+}  // namespace
+
+tGrup& AktGrup = gGrup.AktGrup;
+tGrupIdx (&GrupTab)[kMaxGrup + 1] = gGrup.GrupTab;
+std::int16_t& MaxGrup = gGrup.MaxGrup;
+std::int16_t (&GrupSort)[kMaxGrup + 1] = gGrup.GrupSort;
+Text& GrupAccessMsg = gGrup.GrupAccessMsg;
+std::int16_t& OeffGrup = gGrup.OeffGrup;
+Text& Oeffentlich = gGrup.Oeffentlich;
+RecFile& GrupFile = gGrup.GrupFile;
+RecFile& RenFile = gGrup.RenFile;
+std::int32_t& RenPos = gGrup.RenPos;
 
 namespace {
 
-std::int32_t GrupPos = 0;  // the record ReadNextGrup reads next
-tGrup Grup0;               // group 0, kept in memory only
+std::int32_t& GrupPos = gGrup.GrupPos;
+tGrup& Grup0 = gGrup.Grup0;
+
+// The directory name group n gets for a name it does not have yet; numbered when another group
+// holds the plain form.
+Text FileNameFor(std::int16_t n, const Text& name, bool& numbered) {
+  Text fileName = GrupFileName(n, name);
+  numbered = !name.empty() && fileName != GrupPlainFileName(name);
+  return fileName;
+}
 
 void Check(bool ok) {
   if (!ok) IoFatal(false);
@@ -84,6 +114,14 @@ void GetGrup(std::int16_t n) {
 
 void PutGrup(std::int16_t n) {
   CheckNumber(n, 0);
+  Text name = AktGrup.Name.str();
+  Text fileName = GrupTab[n].FileName;
+  bool numbered = false;
+  if (!GrupTab[n].hasName || GrupTab[n].Name != name)
+    fileName = FileNameFor(n, name, numbered);
+  else  // unchanged name: the directory stays, whatever the caller's copy of the record says
+    numbered = fileName != GrupPlainFileName(name);
+  if (static_cast<bool>(AktGrup.DirNummer) != numbered) AktGrup.DirNummer = numbered;
   if (n == 0) {
     Grup0 = AktGrup;
   } else {
@@ -95,7 +133,9 @@ void PutGrup(std::int16_t n) {
     Check(Commit(GrupFile));
     GrupPos = 0;
   }
-  if (SetGrupIdx(n) && n > 0) {
+  bool changed = SetGrupIdx(n);
+  GrupTab[n].FileName = fileName;
+  if (changed && n > 0) {
     for (std::int16_t i = 1; i <= MaxGrup; ++i) GrupSort[i] = i;
     SortGrupTab();
   }
@@ -159,6 +199,7 @@ void LoadGrupTab() {
   AktGrup.Flags[gfPflicht] = true;
   Grup0 = AktGrup;
   SetGrupIdx(0);
+  GrupTab[0].FileName = GrupPlainFileName(AktGrup.Name.str());
 
   RecFile f;
   if (!OpenFile(f, GrupFileNameDat(), ModeReadDenyWrite, sizeof(tGrup))) return;
@@ -168,7 +209,13 @@ void LoadGrupTab() {
     Text name = AktGrup.Name.str();
     if (!name.empty() && !IsRetired(name) && FindGrup(name) >= 0)
       TxWriteLn(CallLogText, "Argh! Gruppenname doppelt: " + name + ctl::BEL);
+    // A directory name is the plain form unless the record says otherwise, or an earlier group
+    // (of a file written elsewhere) already holds it.
+    bool numbered = false;
+    Text fileName = FileNameFor(i, name, numbered);
+    if (AktGrup.DirNummer && !name.empty()) fileName = GrupNumberedFileName(GrupPlainFileName(name), i);
     SetGrupIdx(i);
+    GrupTab[i].FileName = fileName;
     GrupSort[i] = i;
   }
   CloseFile(f);
@@ -235,6 +282,9 @@ bool GrupAccess(const tBen& user, std::int16_t g, std::uint8_t mode) {
 
 void GrploInit() {
   InitModule("q7grplo");
+  CloseGrup();
+  if (RenFile.IsOpen()) CloseFile(RenFile);
+  gGrup = GrupState{};
   AddExitProc(GrploExit);
   RegisterFile(GrupFile, true);
   LoadGrupTab();
@@ -256,6 +306,7 @@ void GrploInit() {
     tGrup keep = AktGrup;
     AktGrup = Grup0;
     SetGrupIdx(0);
+    GrupTab[0].FileName.clear();
     AktGrup = keep;
   }
 }

@@ -48,7 +48,9 @@ struct tGrup {
   lei16 FolgeGruppe;          // where replies go; 0 none
   std::uint8_t HerkunftsNetz = 0;
   std::uint8_t Sprache = 0;
-  Reserved<1> res511{};
+  // 1: the group's directory name carries its number, because another group held the plain
+  // form when this one took its name (kept, so that no rename of another group moves it).
+  Bool8 DirNummer;
 };
 QUOR_RECORD_SIZE(tGrup, 512);
 QUOR_FIELD_AT(tGrup, Chef, 11);
@@ -62,6 +64,7 @@ QUOR_FIELD_AT(tGrup, NetzGruppe, 505);
 QUOR_FIELD_AT(tGrup, FolgeGruppe, 507);
 QUOR_FIELD_AT(tGrup, HerkunftsNetz, 509);
 QUOR_FIELD_AT(tGrup, Sprache, 510);
+QUOR_FIELD_AT(tGrup, DirNummer, 511);
 
 // The table entry of one group: the name and its normalised form (empty for a free slot), the
 // chef, ten of the flags and the follow-up group.
@@ -73,21 +76,24 @@ struct tGrupIdx {
   bool Oefftl = false, Geheim = false, Anon = false, PaidOnly = false, SogGaeste = false,
        WriteAcc = false, ReadOnly = false, MitPrTeil = false, Pflicht = false, PayWrite = false;
   std::int16_t FolgeGruppe = 0;
+  Text FileName;  // the directory name of the group (GrupFileName); empty for a free slot
 };
 
-extern tGrup AktGrup;
-extern tGrupIdx GrupTab[kMaxGrup + 1];
-extern std::int16_t MaxGrup;
+extern tGrup& AktGrup;
+extern tGrupIdx (&GrupTab)[kMaxGrup + 1];
+extern std::int16_t& MaxGrup;
 // [1..MaxGrup]: the group numbers ordered by normalised name; [0] = 0.
-extern std::int16_t GrupSort[kMaxGrup + 1];
+extern std::int16_t (&GrupSort)[kMaxGrup + 1];
 // The refusal text of the last GrupAccess in mode 3.
-extern Text GrupAccessMsg;
+extern Text& GrupAccessMsg;
 // The stored group that serves as the public group; 0 when the built-in group 0 does.
-extern std::int16_t OeffGrup;
+extern std::int16_t& OeffGrup;
 // Key "Oeffentlich": the name of a stored group to be the public group.
-extern Text Oeffentlich;
-extern RecFile GrupFile;
-extern RecFile RenFile;
+extern Text& Oeffentlich;
+extern RecFile& GrupFile;
+extern RecFile& RenFile;
+// Where FirstRenSince and NextRen are in the journal (q7grpren).
+extern std::int32_t& RenPos;
 
 Text GrupFileNameDat();  // QuorPath + "QGRUPPEN.DAT"
 
@@ -98,7 +104,8 @@ void ReadNextGrup();
 bool GrupEof();
 // Reads group n into AktGrup (group 0 from memory; beyond the file's end a free slot).
 void GetGrup(std::int16_t n);
-// Writes AktGrup as group n (growing the file with zero records) and updates the table.
+// Writes AktGrup as group n (growing the file with zero records) and updates the table. A new
+// name gets its directory name here (DirNummer set when another group holds its plain form).
 void PutGrup(std::int16_t n);
 std::int16_t FreeGrupNr();
 
@@ -121,7 +128,8 @@ void GrpSetClear(Set512& s);
 // mode 0 visible, 1 may switch reading, 2 may read, 3 may write (GrupAccessMsg says why not).
 bool GrupAccess(const tBen& user, std::int16_t g, std::uint8_t mode);
 
-// The unit initialisation (after the configuration and the base unit) and its exit procedure.
+// The unit initialisation (after the configuration and the base unit: the whole state of this
+// unit and of q7grpren from scratch) and its exit procedure.
 void GrploInit();
 void GrploExit(int code, bool orderly);
 

@@ -14,7 +14,6 @@ namespace quor {
 namespace {
 
 constexpr std::int32_t kSecondsPerDay = 86400;
-std::int32_t RenPos = 0;  // the record NextRen reads next
 
 Text RenName() { return RenFile.name.empty() ? QuorPath + "QGRUPPEN.REN" : RenFile.name; }
 
@@ -41,21 +40,6 @@ void Drop(Text& s, const char* chars) {
 }
 
 bool Plain(unsigned char c) { return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'); }
-
-// The directory name of a name alone, without looking at other groups.
-Text PlainFileName(const Text& name) {
-  Text s = LeftStr(KurzName(StripParens(name)), 12);
-  for (char& c : s)
-    if (!Plain(static_cast<unsigned char>(c))) c = '_';
-  if (s.empty()) s = "_";
-  if (s.size() > 8) {
-    if (s[8] == '_')
-      s[8] = '.';
-    else
-      s.insert(8, ".");
-  }
-  return s;
-}
 
 tRenStamp StampOf(std::uint16_t day, std::int32_t seconds) {
   tRenStamp s;
@@ -166,15 +150,39 @@ Text KurzName(const Text& name) {
   return s;
 }
 
-Text GrupFileName(const Text& name) {
-  Text plain = PlainFileName(name);
-  std::int16_t g = FindGrup(name);
-  if (g <= 0) return plain;
-  for (std::int16_t h = 0; h < g; ++h) {
-    if (!GrupTab[h].hasName || PlainFileName(GrupTab[h].Name) != plain) continue;
-    Text number = IntToStr(g);
-    return plain.substr(0, plain.find('.')) + "." + Text(3 - number.size(), '0') + number;
+Text GrupPlainFileName(const Text& name) {
+  Text s = LeftStr(KurzName(StripParens(name)), 12);
+  for (char& c : s)
+    if (!Plain(static_cast<unsigned char>(c))) c = '_';
+  if (s.empty()) s = "_";
+  if (s.size() > 8) {
+    if (s[8] == '_')
+      s[8] = '.';
+    else
+      s.insert(8, ".");
   }
+  return s;
+}
+
+Text GrupNumberedFileName(const Text& plain, std::int16_t n) {
+  Text number = IntToStr(n);
+  return plain.substr(0, plain.find('.')) + "." + Text(3 - number.size(), '0') + number;
+}
+
+Text GrupFileName(const Text& name) {
+  for (std::int16_t g = 0; g <= MaxGrup; ++g)
+    if (GrupTab[g].hasName && GrupTab[g].Name == name) return GrupTab[g].FileName;
+  return GrupPlainFileName(name);
+}
+
+Text GrupFileName(std::int16_t n, const Text& name) {
+  RangeCheck(n, 0, kMaxGrup);
+  if (GrupTab[n].hasName && GrupTab[n].Name == name) return GrupTab[n].FileName;
+  if (name.empty()) return Text();
+  Text plain = GrupPlainFileName(name);
+  if (n == 0) return plain;
+  for (std::int16_t h = 1; h <= MaxGrup; ++h)
+    if (h != n && GrupTab[h].hasName && GrupTab[h].FileName == plain) return GrupNumberedFileName(plain, n);
   return plain;
 }
 

@@ -56,8 +56,16 @@ bool CheckGrupName(const Text& name, Text& message, std::size_t maxLen);
 // The name compressed to at most 10 characters.
 Text KurzName(const Text& name);
 // The directory name of a group: letters, digits and "_", at most 8 characters, a point and two
-// more. A group whose name maps to the name of a group with a lower number gets the number of
-// its own as a three-digit extension instead ("CMPTRLLG.017"), which no plain name can have.
+// more (the plain form of its name). Distinct groups never share one: a group that takes a name
+// whose plain form another group holds gets its number as a three-digit extension instead
+// ("CMPTRLLG.017", which no plain form can be), and keeps it until its own name changes; a
+// rename of another group never moves it. A name that is no group's gets its plain form.
 Text GrupFileName(const Text& name);
+// The directory name group n has with that name, or would get if it took it (for a rename:
+// the new directory before the new name is stored).
+Text GrupFileName(std::int16_t n, const Text& name);
+// The plain form of a name alone, and the numbered form of group n.
+Text GrupPlainFileName(const Text& name);
+Text GrupNumberedFileName(const Text& plain, std::int16_t n);
 
 }  // namespace quor

@@ -16,17 +16,33 @@
 
 namespace quor {
 
-tMsgIdx MsgIdx[2];
-std::uint16_t MsgIndexMaxPers = 0, MsgIndexMaxAllg = 0;
-std::uint16_t MsgIdxReservePers = 1000, MsgIdxReserveAllg = 5000;
-bool UseMsgIdxFilePers = true, UseMsgIdxFileAllg = true;
+namespace {
+
+struct IdxState {
+  tMsgIdx MsgIdx[2];
+  std::uint16_t MsgIndexMaxPers = 0, MsgIndexMaxAllg = 0;
+  std::uint16_t MsgIdxReservePers = 1000, MsgIdxReserveAllg = 5000;
+  bool UseMsgIdxFilePers = true, UseMsgIdxFileAllg = true;
+  bool Building = false;  // MsgIndex is entering the headers: the day is that of the build
+};
+IdxState gIdx;
+
+}  // namespace
+
+tMsgIdx (&MsgIdx)[2] = gIdx.MsgIdx;
+std::uint16_t& MsgIndexMaxPers = gIdx.MsgIndexMaxPers;
+std::uint16_t& MsgIndexMaxAllg = gIdx.MsgIndexMaxAllg;
+std::uint16_t& MsgIdxReservePers = gIdx.MsgIdxReservePers;
+std::uint16_t& MsgIdxReserveAllg = gIdx.MsgIdxReserveAllg;
+bool& UseMsgIdxFilePers = gIdx.UseMsgIdxFilePers;
+bool& UseMsgIdxFileAllg = gIdx.UseMsgIdxFileAllg;
 
 namespace {
 
 constexpr std::size_t kFileFixed = 2 + 2 * kDayTabSlots;  // count word and day table: 736
 constexpr std::int32_t kScanBlock = 2048;                 // headers read at once
 
-bool Building = false;  // MsgIndex is entering the headers: the day is that of the build
+bool& Building = gIdx.Building;
 
 bool UseFile(int k) { return k == 0 ? UseMsgIdxFilePers : UseMsgIdxFileAllg; }
 
@@ -51,14 +67,32 @@ void IdInsert(tMsgIdx& ix, std::uint32_t key, std::uint16_t number) {
   }
 }
 
+// A capacity taken from the reserve grows with the base (doubling, up to the most messages a kind
+// can have); the id map is rebuilt for it, so that a long run never falls back to reading headers.
+bool Grow(tMsgIdx& ix) {
+  if (ix.fixedCapacity || ix.capacity >= kMsgIdxMax) return false;
+  std::uint32_t grown = std::max<std::uint32_t>(2u * ix.capacity, 64u);
+  ix.capacity = static_cast<std::uint16_t>(std::min<std::uint32_t>(grown, kMsgIdxMax));
+  ix.entries.reserve(ix.capacity);
+  std::size_t slots = IdSlots(ix.capacity);
+  if (slots != ix.idKeys.size()) {
+    ix.idKeys.assign(slots, 0);
+    ix.idNumbers.assign(slots, 0);
+    for (std::size_t i = 0; i < ix.entries.size(); ++i)
+      if (!ix.entries[i].IsZero()) IdInsert(ix, ix.entries[i].Key(), static_cast<std::uint16_t>(i + 1));
+  }
+  return true;
+}
+
 void Enter(tMsgIdx& ix, const tMsgId& id) {
   ix.entries.push_back(id);
   if (!id.IsZero()) IdInsert(ix, id.Key(), ix.count);
 }
 
-void Reset(tMsgIdx& ix, std::uint16_t capacity) {
+void Reset(tMsgIdx& ix, std::uint16_t capacity, bool fixed) {
   ix = tMsgIdx{};
   ix.capacity = capacity;
+  ix.fixedCapacity = fixed;
   ix.entries.reserve(capacity);
   std::size_t slots = IdSlots(capacity);
   ix.idKeys.assign(slots, 0);
@@ -130,6 +164,7 @@ std::string FileBytes(const tMsgIdx& ix) {
 }  // namespace
 
 void MsgIdxConfig() {
+  gIdx = IdxState{};
   std::uint16_t max = ConfigWord("MsgIndexMax", 0);
   MsgIndexMaxPers = ConfigWord("MsgIndexMaxPers", max);
   MsgIndexMaxAllg = ConfigWord("MsgIndexMaxAllg", max);
@@ -163,13 +198,13 @@ void MsgIndex() {
     std::int32_t reserve = k == 0 ? MsgIdxReservePers : MsgIdxReserveAllg;
     std::int32_t capacity = maxKey != 0 ? maxKey : headers + reserve;
     tMsgIdx& ix = MsgIdx[k];
-    Reset(ix, static_cast<std::uint16_t>(std::min<std::int32_t>(capacity, kMsgIdxMax)));
+    Reset(ix, static_cast<std::uint16_t>(std::min<std::int32_t>(capacity, kMsgIdxMax)), maxKey != 0);
     Screen(Text("Msg-Index[") + kind + "]:      ");
     bool loaded = false;
     if (UseFile(k) && MsgIdxFileCurrent(kind)) {
       Screen("\b\b\b\b\bwird eingelesen...");
       loaded = LoadFile(k, kind, headers);
-      if (!loaded) Reset(ix, ix.capacity);
+      if (!loaded) Reset(ix, ix.capacity, ix.fixedCapacity);
     }
     if (loaded) {
       // The file does not say on which day its day table was made: take the days from the headers.
@@ -198,7 +233,7 @@ void MsgIdxAdd(char kind, const tPar& rec) {
   tMsgIdx& ix = MsgIdx[k];
   if (ix.valid) {
     if (!Building && ix.base != Today()) MsgIdxRebuildDays(kind);
-    if (ix.count >= ix.capacity) {
+    if (ix.count >= ix.capacity && !Grow(ix)) {
       TxWriteLn(CallLogText, "MsgIdx-Buffer übergelaufen."_cp);
       ix.valid = false;
     } else {

@@ -23,7 +23,8 @@ inline constexpr int kDayTabSlots = kDayTabLast - kDayTabFirst + 1;  // 367
 struct tMsgIdx {
   bool built = false;
   bool valid = false;                // an index that is not valid is neither used nor written
-  std::uint16_t capacity = 0;
+  std::uint16_t capacity = 0;        // grows with the base unless set by MsgIndexMax...
+  bool fixedCapacity = false;
   std::uint16_t count = 0;
   std::vector<tMsgId> entries;       // entries[n - 1]: message n; zero when deleted on entry
   std::uint16_t base = 0;            // the day of slot 0
@@ -35,12 +36,13 @@ struct tMsgIdx {
 };
 
 // Index [0] personal, [1] public.
-extern tMsgIdx MsgIdx[2];
+extern tMsgIdx (&MsgIdx)[2];
 
-// The keys (section "Msg- und User-Index"), requested by MsgIdxConfig.
-extern std::uint16_t MsgIndexMaxPers, MsgIndexMaxAllg;
-extern std::uint16_t MsgIdxReservePers, MsgIdxReserveAllg;
-extern bool UseMsgIdxFilePers, UseMsgIdxFileAllg;
+// The keys (section "Msg- und User-Index"), requested by MsgIdxConfig, which first resets the
+// whole state of the module.
+extern std::uint16_t &MsgIndexMaxPers, &MsgIndexMaxAllg;
+extern std::uint16_t &MsgIdxReservePers, &MsgIdxReserveAllg;
+extern bool &UseMsgIdxFilePers, &UseMsgIdxFileAllg;
 void MsgIdxConfig();
 
 // The index file of a kind.

@@ -3,8 +3,10 @@
 #include <sodium.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <unordered_map>
 #include <vector>
 
@@ -15,14 +17,40 @@
 #include "base/q7str.h"
 #include "base/q7video.h"
 #include "base/recfile.h"
+#include "platform/console.h"
 #include "platform/dosfile.h"
 
 namespace quor {
 
-tBen UserBuf{};
-std::int32_t UserCount = 0;
-bool KeepOpen = false;
-bool UseUsrIdxFile = true;
+namespace {
+
+// Name key -> user numbers in ascending order, kept beside the index.
+using NameMap = std::unordered_map<Text, std::vector<std::int32_t>>;
+constexpr std::int16_t kNoFile = -32768;
+
+struct UsrState {
+  tBen UserBuf{};
+  std::int32_t UserCount = 0;
+  bool KeepOpen = false;
+  bool UseUsrIdxFile = true;
+  RecFile userFile;
+  std::int16_t openNr = kNoFile;   // 1: QUSER.DAT; n <= 0: QU<n>.DAT
+  std::int32_t nextRec = 0;        // where NextUser reads
+  std::vector<tBenIdx> idx;        // users 1..capacity at 0..capacity-1
+  std::int32_t idxHighest = -1;
+  bool idxBuilt = false;
+  bool idxValid = false;
+  NameMap byName;
+  tBenIdx fileEntry{};             // GetUserIdx without an index
+};
+UsrState gUsr;
+
+}  // namespace
+
+tBen& UserBuf = gUsr.UserBuf;
+std::int32_t& UserCount = gUsr.UserCount;
+bool& KeepOpen = gUsr.KeepOpen;
+bool& UseUsrIdxFile = gUsr.UseUsrIdxFile;
 
 namespace {
 
@@ -31,20 +59,17 @@ constexpr unsigned long long kPwOps = 2;
 constexpr std::size_t kPwMem = 19u * 1024u * 1024u;
 static_assert(sizeof(tBen::PassSalt) == crypto_pwhash_SALTBYTES);
 
-constexpr std::int16_t kNoFile = -32768;
 constexpr std::int32_t kIdxWarn = 15882;
-constexpr std::int32_t kScanBlock = 64;
+constexpr std::int32_t kScanBlock = 512;
 
-RecFile userFile;
-std::int16_t openNr = kNoFile;   // 1: QUSER.DAT; n <= 0: QU<n>.DAT
-std::int32_t nextRec = 0;        // where NextUser reads
-
-std::vector<tBenIdx> idx;        // users 1..capacity at 0..capacity-1
-std::int32_t idxHighest = -1;
-bool idxBuilt = false;
-bool idxValid = false;
-// Name key -> user numbers in ascending order, kept beside the index.
-std::unordered_map<Text, std::vector<std::int32_t>> byName;
+RecFile& userFile = gUsr.userFile;
+std::int16_t& openNr = gUsr.openNr;
+std::int32_t& nextRec = gUsr.nextRec;
+std::vector<tBenIdx>& idx = gUsr.idx;
+std::int32_t& idxHighest = gUsr.idxHighest;
+bool& idxBuilt = gUsr.idxBuilt;
+bool& idxValid = gUsr.idxValid;
+NameMap& byName = gUsr.byName;
 
 Text NameKey(const PStr<15>& vor, const PStr<25>& nach) {
   return NormalizedName(vor.str()) + '\0' + NormalizedName(nach.str());
@@ -80,10 +105,23 @@ void ReadUserRec(std::int32_t n, tBen& b) { IoFatal(ReadRecord(userFile, n, b));
 
 bool OldClearPassword(const tBen& b) { return b.PassSchema == 0 && !b.Password.empty(); }
 
+// False only when the memory for the hash is missing. Safe on several threads at once.
+bool TryHash(const tBen& b, const Text& password, std::uint8_t out[32]) {
+  return crypto_pwhash(out, 32, password.data(), password.size(), b.PassSalt, kPwOps, kPwMem,
+                       crypto_pwhash_ALG_ARGON2ID13) == 0;
+}
+
 void HashPassword(const tBen& b, const Text& password, std::uint8_t out[32]) {
-  if (crypto_pwhash(out, 32, password.data(), password.size(), b.PassSalt, kPwOps, kPwMem,
-                    crypto_pwhash_ALG_ARGON2ID13) != 0)
-    Fatal(203);  // out of memory for the hash
+  if (!TryHash(b, password, out)) Fatal(203);  // out of memory for the hash
+}
+
+bool TrySetPassword(tBen& b, const Text& password) {
+  randombytes_buf(b.PassSalt, sizeof b.PassSalt);
+  if (!TryHash(b, password, b.PassHash)) return false;
+  b.PassSchema = 1;
+  b.Password.len = 0;
+  std::memset(b.Password.s, 0, sizeof b.Password.s);
+  return true;
 }
 
 // Writes the record into the file its own number names, whatever file is open now.
@@ -91,6 +129,12 @@ void PutRecord(const tBen& b) {
   std::int16_t n = b.Nummer;
   if (n > 0) {
     if (openNr != 1 || !userFile.IsOpen()) ResetUser();
+    if (n > RecCount(userFile) + 1) {
+      // Only a damaged number gets here: a gap of empty records is never made.
+      TxWriteLn(CallLogText, "QUSER.DAT: Satz " + IntToStr(n) + " liegt hinter dem Dateiende (" +
+                                 IntToStr(RecCount(userFile)) + " Sätze), nicht geschrieben"_cp);
+      return;
+    }
     IoFatal(WriteRecord(userFile, n - 1, b));
     if (n > UserCount) UserCount = n;
     UserIdxPut(b);
@@ -114,9 +158,40 @@ void PutRecord(const tBen& b) {
   nextRec = n > 0 ? n : 1;
 }
 
+// A record read from a place whose number it must carry: a number field that says otherwise is
+// damage, and the record takes the number of its place, so that it is written back there.
+// True when it was repaired.
+bool CheckPlace(tBen& b, std::int16_t expect, const Text& file, std::int32_t record) {
+  if (b.Nummer == expect) return false;
+  TxWriteLn(CallLogText, file + ": Satz " + IntToStr(record) + " trug die Nummer " +
+                             IntToStr(b.Nummer) + ", berichtigt auf " + IntToStr(expect));
+  b.Nummer = expect;
+  return true;
+}
+
+// The number the record at `pos` of the open user file must carry.
+std::int16_t PlaceNumber(std::int32_t pos) {
+  return openNr == 1 ? static_cast<std::int16_t>(pos + 1) : openNr;
+}
+
+Text OpenFileName() { return openNr == 1 ? Text("QUSER.DAT") : UserFileName(openNr); }
+
+void ReadChecked(std::int32_t pos, tBen& b) {
+  ReadUserRec(pos, b);
+  CheckPlace(b, PlaceNumber(pos), OpenFileName(), pos + 1);
+}
+
 void ShowLocal(std::string_view s) { TxWrite(LocalText, s); }
 
 void ShowCounter(std::int32_t n) { ShowLocal("\b\b\b\b\b" + PadLeft(IntToStr(n), 5)); }
+
+// The progress of the password conversion: on the status line and on the local screen.
+void ShowConversion(std::int32_t done, std::int32_t total) {
+  Text count = IntToStr(done) + "/" + IntToStr(total);
+  ShowStatusText("Passwörter "_cp + count);
+  ShowLocal("\rUserIndex: Passwörter umstellen "_cp + count);
+  platform::ConsoleFlush();
+}
 
 // Index file: a 16-bit count and that many entries; current when not older than QUSER.DAT and
 // exactly 43 * records + 2 bytes long.
@@ -140,36 +215,94 @@ bool IdxFileCurrent(std::int32_t records, std::string& bytes) {
   return count == records;
 }
 
-// One pass over QUSER.DAT in blocks: enters every record into the index (when asked) and turns
-// every clear-text password left by older versions into a hash, so that none stays on disk.
-void ScanUserFile(bool enter) {
+// Hashes the clear-text passwords of the records given, on all cores. The calling thread works
+// too and shows the progress after each of its records.
+void ConvertPasswords(std::vector<tBen*>& todo, std::int32_t& done, std::int32_t total) {
+  if (todo.empty()) return;
+  std::atomic<std::size_t> next{0};
+  std::atomic<std::int32_t> finished{0};
+  std::atomic<bool> failed{false};
+  auto work = [&](bool show) {
+    for (std::size_t i; (i = next.fetch_add(1)) < todo.size();) {
+      tBen& b = *todo[i];
+      Text clear = b.Password.str();
+      if (!TrySetPassword(b, clear)) failed = true;
+      sodium_memzero(clear.data(), clear.size());
+      std::int32_t f = finished.fetch_add(1) + 1;
+      if (show) ShowConversion(done + f, total);
+    }
+  };
+  unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+  std::size_t helpers = std::min<std::size_t>(cores - 1, todo.size() - 1);
+  std::vector<std::thread> threads;
+  threads.reserve(helpers);
+  for (std::size_t t = 0; t < helpers; ++t) threads.emplace_back(work, false);
+  work(true);
+  for (std::thread& t : threads) t.join();
+  done += static_cast<std::int32_t>(todo.size());
+  ShowConversion(done, total);
+  if (failed) Fatal(203);  // out of memory for the hash
+}
+
+// The records whose clear-text password is still to be hashed.
+std::int32_t CountOldPasswords() {
+  std::vector<tBen> block(kScanBlock);
+  std::int32_t n = 0;
+  for (std::int32_t base = 0; base < UserCount; base += kScanBlock) {
+    std::int32_t got = 0;
+    IoFatal(ReadBlock(userFile, base, block.data(), std::min(kScanBlock, UserCount - base), got));
+    for (std::int32_t i = 0; i < got; ++i) n += OldClearPassword(block[static_cast<std::size_t>(i)]);
+  }
+  return n;
+}
+
+// One pass over QUSER.DAT in blocks: checks every record's number against its place, enters the
+// record into the index (or, with an index from the file, compares it), and hashes every
+// clear-text password left by older versions, so that none stays on disk. A record is written
+// only where it was read. False when the index from the file disagreed with the records.
+bool ScanUserFile(bool fromFile) {
   std::vector<tBen> block(kScanBlock);
   std::int32_t total = UserCount;
+  std::int32_t oldPasswords = CountOldPasswords();
   std::int32_t converted = 0;
+  bool agrees = true;
   for (std::int32_t base = 0; base < total; base += kScanBlock) {
     std::int32_t want = std::min(kScanBlock, total - base);
     std::int32_t got = 0;
     IoFatal(ReadBlock(userFile, base, block.data(), want, got));
+    std::vector<bool> dirty(static_cast<std::size_t>(got), false);
+    std::vector<tBen*> todo;
     for (std::int32_t i = 0; i < got; ++i) {
       tBen& b = block[static_cast<std::size_t>(i)];
       std::int32_t nr = base + i + 1;
+      dirty[static_cast<std::size_t>(i)] = CheckPlace(b, static_cast<std::int16_t>(nr), "QUSER.DAT", nr);
       if (OldClearPassword(b)) {
-        PasswordSetzen(b, b.Password.str());
-        IoFatal(WriteRecord(userFile, nr - 1, b));
-        ++converted;
-        ShowCounter(nr);
+        todo.push_back(&b);
+        dirty[static_cast<std::size_t>(i)] = true;
       }
-      if (enter) {
-        UserIdxPut(b);
-        if (nr % 2 == 0) ShowCounter(nr);
+    }
+    ConvertPasswords(todo, converted, oldPasswords);
+    for (std::int32_t i = 0; i < got; ++i) {
+      tBen& b = block[static_cast<std::size_t>(i)];
+      std::int32_t nr = base + i + 1;
+      if (dirty[static_cast<std::size_t>(i)]) IoFatal(WriteRecord(userFile, nr - 1, b));
+      bool enter = !fromFile;
+      if (fromFile && idxValid && nr <= static_cast<std::int32_t>(idx.size())) {
+        const tBenIdx& e = idx[static_cast<std::size_t>(nr - 1)];
+        if (e.Status != b.Status || e.Nachname.str() != b.Nachname.str() || e.Vorname.str() != b.Vorname.str()) {
+          agrees = false;
+          enter = true;
+        }
       }
+      if (enter) UserIdxPut(b);
+      if (!fromFile && nr % 2 == 0) ShowCounter(nr);
     }
     if (got < want) break;
   }
-  if (converted > 0) {
-    IoFatal(Commit(userFile));
+  if (converted > 0 || !agrees) IoFatal(Commit(userFile));
+  if (converted > 0)
     TxWriteLn(CallLogText, "UserIndex: " + IntToStr(converted) + " Passwörter umgestellt"_cp);
-  }
+  return agrees;
 }
 
 // The special accounts (boxes, gateways, the sysop) log in as well: their files get the same
@@ -251,11 +384,11 @@ tBen* GetULD(std::int16_t n) {
   if (n > 0) {
     ResetUser();
     if (n > UserCount) return nullptr;
-    ReadUserRec(n - 1, UserBuf);
+    ReadChecked(n - 1, UserBuf);
     nextRec = n;
   } else {
     ResUE(n);
-    ReadUserRec(0, UserBuf);
+    ReadChecked(0, UserBuf);
     nextRec = 1;
   }
   return &UserBuf;
@@ -263,7 +396,7 @@ tBen* GetULD(std::int16_t n) {
 
 tBen* NextUser() {
   if (!userFile.IsOpen() || nextRec >= RecCount(userFile)) return nullptr;
-  ReadUserRec(nextRec, UserBuf);
+  ReadChecked(nextRec, UserBuf);
   ++nextRec;
   return &UserBuf;
 }
@@ -292,7 +425,7 @@ const tBenIdx* GetUserIdx(std::int32_t n) {
   }
   // Without an index: read on a file object and a buffer of our own, so that neither the open
   // user file nor UserBuf changes under the caller.
-  static tBenIdx entry;
+  tBenIdx& entry = gUsr.fileEntry;
   RecFile f;
   if (!OpenFile(f, UserDatName(), ModeReadDenyNone, sizeof(tBen))) {
     IoFatal(false);
@@ -373,9 +506,10 @@ void UserIndex() {
     if (UserCount > 0) std::memcpy(idx.data(), bytes.data() + 2, 43u * static_cast<std::size_t>(UserCount));
     idxHighest = UserCount;
     for (std::int32_t n = 1; n <= UserCount; ++n) NameEnter(n, idx[static_cast<std::size_t>(n - 1)]);
-    ScanUserFile(false);
+    if (!ScanUserFile(true))
+      TxWriteLn(CallLogText, "UserIndex: QUSER.IDX passt nicht zu QUSER.DAT, neu aufgebaut");
   } else {
-    ScanUserFile(true);
+    ScanUserFile(false);
   }
   CloseUser();
   ConvertSpecialAccounts();
@@ -385,11 +519,7 @@ void UserIndex() {
 }
 
 void PasswordSetzen(tBen& b, const Text& password) {
-  randombytes_buf(b.PassSalt, sizeof b.PassSalt);
-  HashPassword(b, password, b.PassHash);
-  b.PassSchema = 1;
-  b.Password.len = 0;
-  std::memset(b.Password.s, 0, sizeof b.Password.s);
+  if (!TrySetPassword(b, password)) Fatal(203);  // out of memory for the hash
 }
 
 bool PasswordPruefen(tBen& b, const Text& typed) {
@@ -434,13 +564,7 @@ void InitUsrDat() {
   InitModule("q7usrdat");
   if (sodium_init() < 0) Fatal(203);
   CloseUser();
-  UserBuf = tBen{};
-  KeepOpen = false;
-  idx.clear();
-  byName.clear();
-  idxHighest = -1;
-  idxBuilt = false;
-  idxValid = false;
+  gUsr = UsrState{};
   RegisterFile(userFile, true);
   ConfigLabel("Msg- und User-Index");
   UseUsrIdxFile = ConfigBoolean("UseUsrIdxFile", true);

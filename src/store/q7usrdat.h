@@ -161,12 +161,12 @@ inline bool IstZahlerRec(const tBen& b) {
 }
 
 // The shared record buffer and the record count of the open user file.
-extern tBen UserBuf;
-extern std::int32_t UserCount;
+extern tBen& UserBuf;
+extern std::int32_t& UserCount;
 // Command-line exchange mode: the user file stays open after writes.
-extern bool KeepOpen;
+extern bool& KeepOpen;
 // Load and save QUSER.IDX (key UseUsrIdxFile, default true).
-extern bool UseUsrIdxFile;
+extern bool& UseUsrIdxFile;
 
 // "QU" + n + ".DAT": the file of a special account (QU0.DAT, QU-1.DAT, QU-1003.DAT).
 Text UserFileName(std::int16_t n);
@@ -176,11 +176,15 @@ void ResetUser();
 // Opens QU<n>.DAT (n <= 0), creating it with one free record ("X", number n, names "?").
 void ResUE(std::int16_t n);
 void CloseUser();
-// Reads account n into UserBuf; nullptr when n > 0 lies beyond QUSER.DAT.
+// Reads account n into UserBuf; nullptr when n > 0 lies beyond QUSER.DAT. A record whose number
+// field disagrees with its place gets the number of its place (with a call-log line), so that
+// it is written back where it was read.
 tBen* GetULD(std::int16_t n);
-// The next record of the open user file into UserBuf; nullptr at its end.
+// The next record of the open user file into UserBuf (its number checked as by GetULD); nullptr
+// at its end.
 tBen* NextUser();
-// Writes UserBuf back into the file its own number belongs to (and into the index).
+// Writes UserBuf back into the file its own number belongs to (and into the index). A number
+// beyond the end of QUSER.DAT (other than the next record) is not written: a call-log line.
 void PutUL();
 // Appends the record to QUSER.DAT as user count + 1; returns that number (also set in rec).
 std::int16_t AppendUser(tBen& rec);
@@ -189,8 +193,11 @@ std::int16_t AppendUser(tBen& rec);
 const tBenIdx* GetUserIdx(std::int32_t n);
 bool UserOk(const tBen* b);
 bool UserOk(const tBenIdx* b);
-// Builds the index at start (from a current QUSER.IDX or from QUSER.DAT); converts every old
-// clear-text password on the way.
+// Builds the index at start (from a current QUSER.IDX or from QUSER.DAT). Every record of
+// QUSER.DAT is read on the way: a number field that disagrees with the record's place is set to
+// the place (written there, with a call-log line naming the record and the number read), an
+// index file that disagrees with the records is rebuilt, and every old clear-text password is
+// hashed, on all cores, with the progress on the status line and the local screen.
 void UserIndex();
 void UserIdxPut(const tBen& b);
 // The lowest number of a user (not deleted) whose first and last name are the same names
@@ -205,8 +212,8 @@ std::int32_t UserIdxHighest();
 void PasswordSetzen(tBen& b, const Text& password);
 bool PasswordPruefen(tBen& b, const Text& typed);
 
-// The module initialisation (after the configuration and the base unit) and its exit procedure,
-// which writes QUSER.IDX back after an orderly end.
+// The module initialisation (after the configuration and the base unit: the whole state from
+// scratch) and its exit procedure, which writes QUSER.IDX back after an orderly end.
 void InitUsrDat();
 void UsrDatExit(int code, bool orderly);
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "base/q7fatal.h"
 #include "store/msgbase_fixture.h"
@@ -133,6 +134,118 @@ TEST_F(MessageBase, RepliesAreLinkedAndUnlinked) {
   EXPECT_EQ(pr.ErsteAntwort, 0);
   EXPECT_EQ(pr.LetzteAntwort, 0);
   EXPECT_EQ(pr.Antworten, 0);
+}
+
+// Deleting one of three replies, handed the very record the base gave out: from the cache after a
+// walk, or ParBuf after a direct read. The victim has a reply of its own.
+TEST_F(MessageBase, DeletingAReplyGivenTheBasesOwnRecord) {
+  struct Links {
+    int vorg, erste, letzte, vorher, nach, antworten;
+    bool operator==(const Links&) const = default;
+  };
+  auto links = [](const tPar& p) {
+    return Links{p.Vorgaenger, p.ErsteAntwort, p.LetzteAntwort, p.VorherGeschwister,
+                 p.NachGeschwister, p.Antworten};
+  };
+  for (bool cached : {true, false}) {
+    for (int victim : {2, 3, 4}) {
+      SCOPED_TRACE(testing::Message() << (cached ? "cache" : "ParBuf") << ", reply " << victim - 1);
+      Clean();
+      box.Write("MSG-ALLG.PAR", "");
+      box.Write("MSG-ALLG.DAT", "");
+      MsgIndex();
+      std::uint16_t r = Store('A', Header(Today(), "Wurzel"));
+      tPar reply = Header(Today(), "Re");
+      reply.Vorgaenger = r;
+      for (int i = 0; i < 3; ++i) Store('A', reply);  // 2, 3, 4
+      tPar sub = Header(Today(), "Re Re");
+      sub.Vorgaenger = static_cast<std::uint16_t>(victim);
+      std::uint16_t d = Store('A', sub);              // 5
+      Links before = links(Read('A', static_cast<std::uint16_t>(victim)));
+
+      tPar* given;
+      if (cached) {
+        ResPar('A');
+        while (ParCursor < victim) NextPar();
+        given = GetPar('A', static_cast<std::uint16_t>(victim));
+        ASSERT_NE(given, &ParBuf);
+      } else {
+        CloseMsgBase();
+        given = GetPar('A', static_cast<std::uint16_t>(victim));
+        ASSERT_EQ(given, &ParBuf);
+      }
+      ASSERT_NE(given, nullptr);
+      MsgAustragen('A', *given);
+
+      std::vector<int> rest;
+      for (int n : {2, 3, 4})
+        if (n != victim) rest.push_back(n);
+      EXPECT_EQ(links(Read('A', r)), (Links{0, rest.front(), rest.back(), 0, 0, 2}));
+      for (std::size_t i = 0; i < rest.size(); ++i) {
+        tPar x = Read('A', static_cast<std::uint16_t>(rest[i]));
+        EXPECT_EQ(links(x), (Links{r, 0, 0, i == 0 ? 0 : rest[i - 1], i + 1 < rest.size() ? rest[i + 1] : 0, 0}))
+            << "reply " << rest[i];
+      }
+      tPar gone = Read('A', static_cast<std::uint16_t>(victim));
+      EXPECT_EQ(gone.Art, 'X');
+      EXPECT_EQ(links(gone), before);
+      EXPECT_EQ(Read('A', d).Vorgaenger, 0);
+      EXPECT_EQ(log.find("ungültig"_cp), std::string::npos) << log;
+    }
+  }
+}
+
+// A header with damaged fields: the text position reads what is there, and a link that names no
+// message of the base is dropped with a call-log line; no other header changes by a byte.
+TEST_F(MessageBase, DamagedHeaderStaysInsideTheBase) {
+  MsgIndex();
+  for (int i = 0; i < 5; ++i) Store('A', Header(Today()), "Text" + std::to_string(i + 1) + "\r");
+  // Headers 4 and 5 carry wrong numbers (0, and the number of message 2).
+  std::string raw = box.Read("MSG-ALLG.PAR");
+  raw[3 * 80 + 1] = 0;
+  raw[4 * 80 + 1] = 2;
+  box.Write("MSG-ALLG.PAR", raw);
+  Restart();
+
+  struct TextCase {
+    std::uint32_t pos;
+    int len;
+    std::string text;
+  } texts[] = {{0x80000000u, 6, ""}, {0xFFFFFFF0u, 6, ""}, {24, 20, "Text5\r"}, {30, 1, ""}};
+  for (const TextCase& c : texts) {
+    tPar p = Read('A', 1);
+    p.TextPos = c.pos;
+    p.TextLaenge = static_cast<std::uint16_t>(c.len);
+    EXPECT_EQ(std::string(GetData(p)), c.text) << c.pos;
+  }
+
+  struct Case {
+    const char* field;
+    int value;
+  } cases[] = {{"Vorgaenger", 999},      {"NachGeschwister", 60000}, {"VorherGeschwister", 3},
+               {"ErsteAntwort", 4},      {"NachGeschwister", 5},     {"Vorgaenger", 4},
+               {"VorherGeschwister", 5}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.field << " " << c.value);
+    tPar v = Read('A', 3);
+    v.Art = 'A';
+    v.Vorgaenger = v.ErsteAntwort = v.LetzteAntwort = v.VorherGeschwister = v.NachGeschwister = 0;
+    std::string f = c.field;
+    le16& link = f == "Vorgaenger" ? v.Vorgaenger : f == "ErsteAntwort" ? v.ErsteAntwort
+               : f == "VorherGeschwister" ? v.VorherGeschwister : v.NachGeschwister;
+    link = static_cast<std::uint16_t>(c.value);
+    PutPar(v, 0);
+    std::string before = box.Read("MSG-ALLG.PAR");
+    log.clear();
+    MsgAustragen('A', v);
+    std::string after = box.Read("MSG-ALLG.PAR");
+    ASSERT_EQ(after.size(), before.size());
+    for (int n = 0; n < 5; ++n)
+      if (n != 2) EXPECT_EQ(after.substr(n * 80, 80), before.substr(n * 80, 80)) << "header " << n + 1;
+    EXPECT_EQ(after[2 * 80], 'X');
+    EXPECT_NE(log.find("MSG-ALLG.PAR: Mitteilung 3, " + f + " " + std::to_string(c.value) + " ungültig"_cp),
+              std::string::npos) << log;
+  }
 }
 
 TEST_F(MessageBase, DeletingAParentOrphansItsReplies) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -35,6 +36,20 @@ class GroupNames : public ::testing::Test {
     FileRegCount = 0;
     platform::UseRealClock();
     platform::ResetPaths();
+  }
+  void WriteGroups(const std::vector<std::string>& names) {
+    std::string all;
+    for (const std::string& n : names) {
+      tGrup g{};
+      g.Name = n;
+      all += std::string(reinterpret_cast<const char*>(&g), sizeof g);
+    }
+    box.Write("QGRUPPEN.DAT", all);
+  }
+  void Init() {
+    ClearExitProcs();
+    FileRegCount = 0;
+    GrploInit();
   }
   static tRenStamp Stamp(int day, int seconds) {
     tRenStamp s;
@@ -164,21 +179,74 @@ TEST_F(GroupNames, ShortAndDirectoryNames) {
   }
 }
 
+// Names whose plain forms collide, stored together (a file written elsewhere): the lowest group
+// keeps the plain form, the others get their numbers; names of no group keep the plain form.
 TEST_F(GroupNames, GroupsOfOneDirectoryNameKeepApart) {
-  std::string all;
-  for (const char* n : {"Computer-Allgemein", "Computar-Allgemein", "Technik", "Computer\\Allgemein"}) {
-    tGrup g{};
-    g.Name = n;
-    all += std::string(reinterpret_cast<const char*>(&g), sizeof g);
-  }
-  box.Write("QGRUPPEN.DAT", all);
-  ClearExitProcs();
-  GrploInit();
+  WriteGroups({"Computer-Allgemein", "Computar-Allgemein", "Technik", "Computer\\Allgemein",
+               "Computer Allgemein"});
+  Init();
   EXPECT_EQ(GrupFileName("Computer-Allgemein"), "CMPTRLLG.MN");
   EXPECT_EQ(GrupFileName("Computar-Allgemein"), "CMPTRLLG.002");
   EXPECT_EQ(GrupFileName("Computer\\Allgemein"), "CMPTRLLG.004");
+  EXPECT_EQ(GrupFileName("Computer Allgemein"), "CMPTRLLG.005");
   EXPECT_EQ(GrupFileName("Technik"), "TECHNIK");
-  ClearExitProcs();
+  EXPECT_EQ(GrupFileName("Computer_Allgemein"), "CMPTRLLG.MN");  // no group's name
+}
+
+// A group's directory name changes only with its own name: a rename of another group into the
+// plain form, or out of it, moves nothing, across restarts too; a new name's directory is known
+// before the name is stored.
+TEST_F(GroupNames, RenamesMoveOnlyTheRenamedGroupsDirectory) {
+  WriteGroups({"Technik", "Computer-Allgemein", "Musik"});
+  Init();
+  auto rename = [](std::int16_t n, const Text& name) {
+    Text before = GrupFileName(n, name);
+    GetGrup(n);
+    AktGrup.Name = name;
+    PutGrup(n);
+    CloseGrup();
+    EXPECT_EQ(GrupFileName(name), before) << name;
+  };
+  auto names = [] {
+    std::vector<std::string> out;
+    for (std::int16_t g = 1; g <= MaxGrup; ++g) out.push_back(GrupTab[g].FileName);
+    return out;
+  };
+  using V = std::vector<std::string>;
+  rename(1, "Computer Allgemein");  // takes the plain form group 2 holds
+  EXPECT_EQ(names(), (V{"CMPTRLLG.001", "CMPTRLLG.MN", "MUSIK"}));
+  Init();
+  EXPECT_EQ(names(), (V{"CMPTRLLG.001", "CMPTRLLG.MN", "MUSIK"}));
+
+  rename(2, "Zeitung");             // the holder leaves: the other keeps its number
+  EXPECT_EQ(names(), (V{"CMPTRLLG.001", "ZEITUNG", "MUSIK"}));
+  Init();
+  EXPECT_EQ(names(), (V{"CMPTRLLG.001", "ZEITUNG", "MUSIK"}));
+
+  rename(3, "Computer/Allgemein");  // the plain form is free again
+  rename(2, "Computer.Allgemein");  // and taken again
+  EXPECT_EQ(names(), (V{"CMPTRLLG.001", "CMPTRLLG.002", "CMPTRLLG.MN"}));
+  rename(2, "Zeitung");
+  rename(1, "Computer+Allgemein");  // a second rename of group 1: still taken by group 3
+  Init();
+  EXPECT_EQ(names(), (V{"CMPTRLLG.001", "ZEITUNG", "CMPTRLLG.MN"}));
+
+  // A new group, and a record rewritten without a change of name, keep to the same rule.
+  std::int16_t n = FreeGrupNr();
+  ASSERT_EQ(n, 4);
+  AktGrup = tGrup{};
+  AktGrup.Name = "Computer-Allgemein";
+  PutGrup(n);
+  CloseGrup();
+  GetGrup(3);
+  AktGrup.DirNummer = true;  // a caller's stale copy of the flag
+  PutGrup(3);
+  CloseGrup();
+  Init();
+  EXPECT_EQ(names(), (V{"CMPTRLLG.001", "ZEITUNG", "CMPTRLLG.MN", "CMPTRLLG.004"}));
+  std::vector<std::string> all = names();
+  std::sort(all.begin(), all.end());
+  EXPECT_EQ(std::adjacent_find(all.begin(), all.end()), all.end());
 }
 
 }  // namespace

@@ -154,6 +154,32 @@ TEST_F(MessageIndex, OverflowIsReportedOnceAndSearchesTheFile) {
   EXPECT_FALSE(box.Exists("MSG-ALLG.IDX"));
 }
 
+// More messages in one run than the reserve: the index grows with them, and the id search keeps
+// answering from it. The headers on disk are wiped afterwards, so any answer read from them
+// would be wrong.
+TEST_F(MessageIndex, ReserveGrowsAndIdsAreNeverSearchedInTheHeaders) {
+  WriteHeaders(box, 3, Today());
+  MsgIdxReserveAllg = 10;
+  MsgIndex();
+  KeepOpen = true;
+  for (int i = 4; i <= 400; ++i) {
+    tPar p = Header(Today());
+    p.MsgId = IdOf(static_cast<std::uint16_t>(i), 3);
+    Store('A', p);
+  }
+  EXPECT_TRUE(MsgIdx[1].valid);
+  EXPECT_GE(MsgIdx[1].capacity, 400);
+  EXPECT_EQ(log.find("MsgIdx-Buffer"), std::string::npos) << log;
+  std::string par = box.Read("MSG-ALLG.PAR");
+  for (std::size_t at = 0; at < par.size(); at += sizeof(tPar)) par.replace(at + 3, 3, 3, '\0');
+  box.Write("MSG-ALLG.PAR", par);
+  for (int i : {1, 3, 4, 13, 14, 200, 400}) EXPECT_EQ(FindMsgId('A', IdOf(static_cast<std::uint16_t>(i), 3)), i) << i;
+  EXPECT_EQ(FindMsgId('A', IdOf(401, 3)), 0);
+  // The file written back holds every message.
+  DiskExit(0, true);
+  EXPECT_EQ(box.Read("MSG-ALLG.IDX").size(), 736u + 3 * 400);
+}
+
 TEST_F(MessageIndex, DayTableTakesTheFirstMessageOfEachDayInItsRange) {
   MsgIndex();
   std::uint16_t today = Today();

@@ -228,14 +228,23 @@ TEST_F(UserFile, IndexFileIsWrittenAfterAnOrderlyEndOnlyAndUsedWhileCurrent) {
   ASSERT_EQ(idx.size(), 43u * 5 + 2);
   EXPECT_EQ(idx[0], 5);
 
-  // Proof that the file is what the next start reads: its entry for user 3 differs from QUSER.DAT.
-  idx[2 + 43 * 2 + 1 + 1] = 'Z';  // first letter of user 3's last name
+  Age("QUSER.IDX", 10);
+  screen.clear();
+  UserIndex();
+  EXPECT_NE(screen.find("wird eingelesen..."), std::string::npos);
+  EXPECT_EQ(log.find("passt nicht"), std::string::npos) << log;
+  UsrDatExit(0, false);
+
+  // A current file that disagrees with the records (user 3's last name) is not trusted.
+  idx[2 + 43 * 2 + 1 + 1] = 'Z';
   box.Write("QUSER.IDX", idx);
   Age("QUSER.IDX", 10);
   screen.clear();
   UserIndex();
   EXPECT_NE(screen.find("wird eingelesen..."), std::string::npos);
-  EXPECT_EQ(GetUserIdx(3)->Nachname.str(), "Zame3");
+  EXPECT_EQ(GetUserIdx(3)->Nachname.str(), "Name3");
+  EXPECT_EQ(UserNummer("Vor3", "Zame3"), 0);
+  EXPECT_NE(log.find("UserIndex: QUSER.IDX passt nicht zu QUSER.DAT, neu aufgebaut"), std::string::npos) << log;
   UsrDatExit(0, false);
 
   // Older than QUSER.DAT: rebuilt.
@@ -381,6 +390,112 @@ TEST_F(UserFile, IndexBuildConvertsTheSpecialAccountsToo) {
   EXPECT_TRUE(PasswordPruefen(b, "TAUSCH"));
   EXPECT_EQ(box.Read("QU0.DAT"), Bytes(gast));
   EXPECT_EQ(box.Read("QUNSINN.DAT"), "kein Benutzer");
+}
+
+// A number field that disagrees with the record's place: the index build sets it to the place,
+// with a call-log line, and changes no other byte of the file; a current index file is rebuilt.
+TEST_F(UserFile, NumberFieldsAreRepairedToTheirPlace) {
+  std::string noise(1024, '\0');
+  std::uint32_t x = 12345;
+  for (char& c : noise) c = static_cast<char>((x = x * 1103515245u + 12345u) >> 16);
+  tBen random = FromBytes(noise);
+  random.PassSchema = 1;  // no clear-text password to convert: only the number may change
+  struct Case {
+    const char* what;
+    tBen rec;
+  } cases[] = {{"zero", MakeUser(0, "Vor2", "Name2")},
+               {"negative", MakeUser(-1, "Vor2", "Name2")},
+               {"far beyond", MakeUser(300, "Vor2", "Name2")},
+               {"another's", MakeUser(1, "Vor2", "Name2")},
+               {"random", random}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    WriteUsers(3);
+    UserIndex();
+    UsrDatExit(0, true);  // a current QUSER.IDX
+    std::string f = box.Read("QUSER.DAT");
+    f.replace(1024, 1024, Bytes(c.rec));
+    box.Write("QUSER.DAT", f);
+    Age("QUSER.IDX", 10);
+    log.clear();
+    UserIndex();
+    std::string after = box.Read("QUSER.DAT");
+    ASSERT_EQ(after.size(), f.size());
+    EXPECT_EQ(after.substr(0, 1024), f.substr(0, 1024));
+    EXPECT_EQ(after.substr(2048), f.substr(2048));
+    EXPECT_EQ(FromBytes(after, 1).Nummer, 2);
+    EXPECT_EQ(after.substr(1024, 1) + after.substr(1027, 1021), f.substr(1024, 1) + f.substr(1027, 1021));
+    EXPECT_NE(log.find("QUSER.DAT: Satz 2 trug die Nummer " + std::to_string(c.rec.Nummer) +
+                       ", berichtigt auf 2"), std::string::npos) << log;
+    EXPECT_EQ(GetUserIdx(2)->Nachname.str(), c.rec.Nachname.str());
+    EXPECT_EQ(GetUserIdx(1)->Nachname.str(), "Name1");
+    UsrDatExit(0, false);
+    box.Write("QUSER.IDX", "");
+  }
+}
+
+// Damage that appears while the box runs: a record is still written only where it was read.
+TEST_F(UserFile, RecordsAreWrittenOnlyWhereTheyWereRead) {
+  WriteUsers(2);
+  std::string f = box.Read("QUSER.DAT");
+  f.replace(1024, 1024, Bytes(MakeUser(1, "Vor2", "Name2")));
+  box.Write("QUSER.DAT", f);
+  tBen* b = GetULD(2);
+  ASSERT_NE(b, nullptr);
+  EXPECT_EQ(b->Nummer, 2);
+  b->Anrufe = 9;
+  PutUL();
+  std::string after = box.Read("QUSER.DAT");
+  EXPECT_EQ(after.substr(0, 1024), f.substr(0, 1024));
+  EXPECT_EQ(FromBytes(after, 1).Anrufe, 9);
+  EXPECT_EQ(FromBytes(after, 1).Nummer, 2);
+  EXPECT_NE(log.find("QUSER.DAT: Satz 2 trug die Nummer 1"), std::string::npos) << log;
+
+  // A special account whose file names another number stays in its own file.
+  box.Write("QU-1.DAT", Bytes(MakeUser(2, "", "SYSOP", 'S')));
+  ASSERT_NE(GetULD(-1), nullptr);
+  EXPECT_EQ(UserBuf.Nummer, -1);
+  PutUL();
+  EXPECT_EQ(box.Read("QUSER.DAT"), after);
+  EXPECT_EQ(FromBytes(box.Read("QU-1.DAT")).Nummer, -1);
+
+  // A number beyond the end (a record made up by a caller) never grows the file.
+  UserBuf = MakeUser(300, "X", "Y");
+  PutUL();
+  EXPECT_EQ(box.Read("QUSER.DAT"), after);
+  EXPECT_NE(log.find("QUSER.DAT: Satz 300 liegt hinter dem Dateiende"), std::string::npos) << log;
+}
+
+// Many clear-text passwords: hashed on several threads, each back in its own record, with the
+// progress shown.
+TEST_F(UserFile, ManyClearTextPasswordsAreConvertedInTheirRecords) {
+  std::string all;
+  constexpr int kUsers = 24;
+  for (int i = 1; i <= kUsers; ++i) {
+    std::string l = "Name" + std::to_string(i);
+    tBen b = MakeUser(static_cast<std::int16_t>(i), "V", l.c_str());
+    if (i % 3 != 0) b.Password = "PW" + std::to_string(i);
+    all += Bytes(b);
+  }
+  box.Write("QUSER.DAT", all);
+  UserIndex();
+  std::string f = box.Read("QUSER.DAT");
+  int converted = 0;
+  for (int i = 1; i <= kUsers; ++i) {
+    tBen b = FromBytes(f, static_cast<std::size_t>(i - 1));
+    EXPECT_EQ(b.Nummer, i);
+    EXPECT_EQ(b.Nachname.str(), "Name" + std::to_string(i));
+    if (i % 3 == 0) {
+      EXPECT_EQ(Bytes(b), all.substr(static_cast<std::size_t>(i - 1) * 1024, 1024));
+      continue;
+    }
+    ++converted;
+    EXPECT_EQ(b.PassSchema, 1) << i;
+    EXPECT_TRUE(PasswordPruefen(b, "PW" + std::to_string(i))) << i;
+  }
+  EXPECT_NE(screen.find("Passwörter umstellen 16/16"_cp), std::string::npos) << screen;
+  EXPECT_NE(log.find("UserIndex: 16 Passwörter umgestellt"_cp), std::string::npos) << log;
+  EXPECT_EQ(converted, 16);
 }
 
 }  // namespace
