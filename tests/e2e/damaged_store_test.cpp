@@ -96,7 +96,9 @@ TEST_F(DamagedUserFile, NumberFieldIsRepairedAndNoOtherRecordIsTouched) {
     ASSERT_NE(line, nullptr) << "the box did not start: " << quor.output << Log();
     EXPECT_NE(Log().find("QUSER.DAT: Satz 2 trug die Nummer " + std::to_string(second.Nummer) +
                          ", berichtigt auf 2"), std::string::npos) << Log();
-    if (c.login) EXPECT_TRUE(LoginAndWaitForTheWrite()) << C().received << Log();
+    if (c.login) {
+      EXPECT_TRUE(LoginAndWaitForTheWrite()) << C().received << Log();
+    }
     line.reset();
     quor.Kill();
 

@@ -240,8 +240,11 @@ TEST_F(MessageBase, DamagedHeaderStaysInsideTheBase) {
     MsgAustragen('A', v);
     std::string after = box.Read("MSG-ALLG.PAR");
     ASSERT_EQ(after.size(), before.size());
-    for (int n = 0; n < 5; ++n)
-      if (n != 2) EXPECT_EQ(after.substr(n * 80, 80), before.substr(n * 80, 80)) << "header " << n + 1;
+    for (int n = 0; n < 5; ++n) {
+      if (n != 2) {
+        EXPECT_EQ(after.substr(n * 80, 80), before.substr(n * 80, 80)) << "header " << n + 1;
+      }
+    }
     EXPECT_EQ(after[2 * 80], 'X');
     EXPECT_NE(log.find("MSG-ALLG.PAR: Mitteilung 3, " + f + " " + std::to_string(c.value) + " ungültig"_cp),
               std::string::npos) << log;
