@@ -86,6 +86,7 @@ TEST(BoxLoop, RefusesAMissingProgramOrBoxFolder) {
   EXPECT_TRUE(Has(box.Read("box.log"), "no program " + box.dir + "nothere")) << box.Read("box.log");
   box.Write("plain", "not a program\n");
   EXPECT_EQ(RunLoop(box.dir, ". plain"), 127);
+  EXPECT_EQ(RunLoop(box.dir, ". nodir/quor"), 127);
   EXPECT_NE(RunLoop(box.dir, "nobox ./plain"), 0);
   EXPECT_FALSE(box.Exists("nobox"));
 }
