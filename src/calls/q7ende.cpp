@@ -27,7 +27,16 @@
 
 namespace quor {
 
-std::int32_t SegmentBeginn = -1;
+namespace {
+
+struct EndeState {
+  std::int32_t SegmentBeginn = -1;
+};
+EndeState gEnde;
+
+}  // namespace
+
+std::int32_t& SegmentBeginn = gEnde.SegmentBeginn;
 
 namespace {
 
@@ -86,16 +95,6 @@ void OfflineKaputt(RecFile& off, RecFile& tim, bool timDa) {
   }
 }
 
-// The registered files of the call that are to be closed at its end (the handles kept by the
-// registries stay open).
-void CloseTrackedFiles() {
-  for (int i = 0; i < FileRegCount; ++i)
-    if (FileReg[i].closeAtExit && FileReg[i].file && FileReg[i].file->IsOpen())
-      IoFatal(CloseFile(*FileReg[i].file));
-  for (int i = 0; i < TextRegCount; ++i)
-    if (TextReg[i].closeAtExit && TextReg[i].text && TextReg[i].text->isOpen) TxClose(*TextReg[i].text);
-}
-
 void StempelBeimEnde(int code, bool) { OfflineStempel(code); }
 
 }  // namespace
@@ -139,7 +138,18 @@ void SegmentBuchen() {
   SegmentBeginn = SecondsNow();
 }
 
-void LogUserNameAblauf(std::int16_t n) {
+// The handles kept by the registries themselves stay open.
+void CloseTrackedFiles() {
+  for (int i = 0; i < FileRegCount; ++i)
+    if (FileReg[i].closeAtExit && FileReg[i].file && FileReg[i].file->IsOpen())
+      IoFatal(CloseFile(*FileReg[i].file));
+  for (int i = 0; i < TextRegCount; ++i)
+    if (TextReg[i].closeAtExit && TextReg[i].text && TextReg[i].text->isOpen) TxClose(*TextReg[i].text);
+}
+
+void AnrufEnde(const Text& reason, std::uint8_t keepRunning) { AnrufEndeProc(reason, keepRunning); }
+
+void LogUserName(std::int16_t n) {
   Text name = n == kGastNr ? Text("Gast") : BenutzerName(n, NamensBreite);
   TxWrite(CallLogText, PadLeft(name, NamensBreite));
   TxFlush(CallLogText);
@@ -176,10 +186,10 @@ void AnrufEndeAblauf(const Text& reason, std::uint8_t keepRunning) {
   if (!TauschModus) AuslastungBuchen(start, DauerSekunden(AnrufDauer));
   TauschLogin = 0;
   GastTauschLogin = 0;
-  if (!keepRunning) AnrufFertigAblauf();
+  if (!keepRunning) AnrufFertig();
 }
 
-void AnrufFertigAblauf() {
+void AnrufFertig() {
   SegmentBeginn = -1;
   CloseUser();
   CloseMsgBase();
@@ -291,13 +301,9 @@ void WochenSysopWechsel() {
 }
 
 void EndeUnitInit() {
+  gEnde = EndeState{};
   InitModule("q7ende");
-  SegmentBeginn = -1;
   AnrufEndeProc = AnrufEndeAblauf;
-  CallHooks.offlineStempel = [] { OfflineStempel(0); };
-  CallHooks.offlineZeitBuchen = OfflineZeitBuchen;
-  UserHooks.logUserName = LogUserNameAblauf;
-  UserHooks.anrufFertig = AnrufFertigAblauf;
   AddExitProc(StempelBeimEnde);
 }
 

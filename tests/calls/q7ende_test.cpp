@@ -35,6 +35,7 @@
 #include "store/q7disk.h"
 #include "store/q7usrdat.h"
 #include "store/qndef.h"
+#include "support/configbox.h"
 #include "support/harness.h"
 #include "support/linefixture.h"
 
@@ -335,7 +336,7 @@ TEST_F(Ende, WeeklySysopChange) {
 
 TEST_F(Ende, NameFieldEndsInColumn51) {
   NamensBreite = 33 - 5;
-  LogUserNameAblauf(0);
+  LogUserName(0);
   EXPECT_EQ(log, std::string(24, ' ') + "Gast");
 }
 
@@ -350,38 +351,21 @@ class WholeCall : public ::testing::Test {
 
   void SetUp() override {
     ASSERT_GE(sodium_init(), 0);
-    platform::ResetPaths();
-    platform::SetBoxFolder(box.dir);
-    box.Write("quor.cfg", "QuorPath := '\\'\r\n");
-    QuorPath = LogPath = UserPath = InfoPath = MittPersPath = "C:\\";
+    box.Write("quor.cfg", "QuorPath := '\\'\r\nConsoleSocket := ''\r\nSysopSprechstunde := ''\r\n");
+    box.Write("QUORVAR.DAT", "");
     platform::SetFakeClock(2026, 3, 2, 10, 0, 0);
-    platform::UseFakeConsole();
-    ClearExitProcs();
-    FileRegCount = 0;
-    TextRegCount = 0;
     TxOpenMemory(ConfigScreen, &screen);
-    OpenConfig();
-    TauschModus = false;
-    NachAnrufListe = nullptr;
+    test::ResetModules(box);
     port = test::OpenCallerLine(false);  // the carrier comes with the ring
     ASSERT_NE(port, nullptr);
-    UserUnitInit();
-    GrussUnitInit();
-    EndeUnitInit();
-    SprechstundeSetzen("");
-    BeitragsLevel = 0;
     for (auto& z : LoginZeiten) z = tLoginZeit{30, 60, 60, 60, 0, {}};
     TxOpenMemory(CallLogText, &log);
-    QuorVar = tQuorVar{};
     AllocAktUser();
     OwnBoxNr = 1;
     BoxNamen = {};
     BoxNamen[1] = "TEST";
     BoxNamenDa = true;
 
-    UsrDatExit(0, false);
-    KeepOpen = false;
-    UseUsrIdxFile = false;
     tBen b{};
     b.Status = 'N';
     b.Nummer = 1;
@@ -402,11 +386,6 @@ class WholeCall : public ::testing::Test {
     TxClose(CallerText);
     TxAssignClosed(CallLogText);
     TxAssignClosed(ConfigScreen);
-    ClearExitProcs();
-    CallHooks = tCallHooks{};
-    UserHooks = tUserHooks{};
-    GrussHooks = tGrussHooks{};
-    AnrufEndeProc = DefaultAnrufEnde;
     platform::FossilResetPorts();
     platform::UseRealClock();
     platform::ResetPaths();
