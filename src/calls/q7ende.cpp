@@ -48,15 +48,35 @@ Text WosyName() { return QuorPath + "WOSY.CHG"; }
 // The call came in over the direct terminal's port.
 bool UeberDirektPort() { return OnLine && DirectPortNr != kNoDirectPort && PortInUse == DirectPortNr; }
 
+// A statistics file too short for its record, or unreadable, is kept aside under the first free
+// name of the form QUORLAST.U01 (the last two characters numbered), so that what is left of it
+// can still be looked at; false when no name is free or the rename fails.
+bool Beiseite(const Text& name, std::int32_t groesse) {
+  Text stamm = name.substr(0, name.size() - 2);
+  for (int i = 1; i <= 99; ++i) {
+    Text neu = stamm + ZeroPad2(i);
+    if (FileExists(neu)) continue;
+    if (!RenameFile(name, neu)) return false;
+    TxWriteLn(CallLogText);
+    TxWriteLn(CallLogText, NowText() + ": " + name + " kaputt (" + IntToStr(groesse) +
+                               " Bytes), aufgehoben als " + neu);
+    return true;
+  }
+  return false;
+}
+
 // Opens a one-record statistics file for reading and writing; a missing one is created with a
-// zero-filled record.
+// zero-filled record, a short or unreadable one is kept aside and a fresh one started.
 template <typename T>
 void StatistikOeffnen(RecFile& f, const Text& name, T& rec) {
   std::memset(static_cast<void*>(&rec), 0, sizeof rec);
   if (FileExists(name)) {
-    IoFatal(OpenFile(f, name, ModeReadWriteDenyWrite, sizeof rec));
-    if (RecCount(f) >= 1) IoFatal(ReadRecord(f, 0, rec));
-    return;
+    if (OpenFile(f, name, ModeReadWriteDenyWrite, sizeof rec)) {
+      if (RecCount(f) >= 1 && ReadRecord(f, 0, rec)) return;
+      CloseFile(f);
+    }
+    std::memset(static_cast<void*>(&rec), 0, sizeof rec);
+    IoFatal(Beiseite(name, FileSizeOf(name)));
   }
   IoFatal(CreateFile(f, name, ModeReadWriteDenyWrite, sizeof rec));
   IoFatal(WriteRecord(f, 0, rec));
