@@ -49,18 +49,10 @@ class WfcE2e : public test::BoxCallTest {
     return line != nullptr;
   }
   bool WaitFile(const std::string& rel, const std::string& text, double seconds = 20) {
-    for (double end = Seconds() + seconds; Seconds() < end;) {
-      if (box.Read(rel).find(text) != std::string::npos) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return false;
+    return box.WaitText(rel, text, seconds);
   }
   bool WaitSocket(double seconds = 20) {
-    for (double end = Seconds() + seconds; Seconds() < end;) {
-      if (box.Exists("quor.ctl")) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return false;
+    return box.WaitUntil([&] { return box.Exists("quor.ctl"); }, seconds);
   }
   int ExitCode(double seconds = 20) {
     int code = -1;
@@ -99,8 +91,7 @@ TEST_F(WfcE2e, ARingIsAnsweredWithTheBannerAndTheLegalExitEndsWithZero) {
   ASSERT_TRUE(Ring()) << Log();
   C().Close();
   ASSERT_TRUE(WaitSocket());
-  for (double end = Seconds() + 20; Seconds() < end && Count(Log(), " cl") < 2;)
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  box.WaitText("QCall.Log", " cl", 20, 2);
   ASSERT_TRUE(test::ConsoleRequest(box.Path("quor.ctl"), "exit\n"));
   EXPECT_EQ(ExitCode(), 0) << Log();
   std::string log = Log();
@@ -147,8 +138,7 @@ TEST_F(WfcE2e, TheBoxLoopRunsTheEventProgramAndStartsTheBoxAgain) {
   C().Close();
   ASSERT_TRUE(WaitFile("QCall.Log", "QUOR TEST - V7.96/dpmi/xv", 10));
   // The second run is up when it has written its start line after the event's line.
-  for (double end = Seconds() + 20; Seconds() < end && Count(Log(), " - Start ") < 2;)
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  box.WaitText("QCall.Log", " - Start ", 20, 2);
   ASSERT_EQ(Count(Log(), " - Start "), 2) << Log();
   ASSERT_TRUE(WaitSocket());
   ASSERT_TRUE(test::ConsoleRequest(box.Path("quor.ctl"), "exit\n"));
