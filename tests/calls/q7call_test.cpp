@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <poll.h>
+#include <pty.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -12,7 +15,11 @@
 #include "base/q7time.h"
 #include "calls/q7event.h"
 #include "platform/clock.h"
+#include "platform/console.h"
 #include "platform/dospath.h"
+#include "line/q7raw.h"
+#include "calls/q7utilg.h"
+#include "support/configbox.h"
 #include "support/harness.h"
 
 namespace quor {
@@ -119,6 +126,41 @@ TEST_F(Waiting, SummerTimeSwitchDays) {
       EXPECT_EQ(UmstellVor, c.forward);
     }
   }
+}
+
+// Alt-D runs the ComSpec setting on the terminal (a box path here), $SHELL only without it.
+TEST(DosShell, RunsTheConfiguredCommandInterpreter) {
+  test::TempBox box;
+  box.Write("quor.cfg", "QuorPath := '\\'\r\nConsoleSocket := ''\r\nComSpec := '\\BIN\\MYSH'\r\n");
+  box.Write("BIN/MYSH", "#!/bin/sh\necho comspec > " + box.Path("ran") + "\nexit 0\n");
+  box.Write("shell", "#!/bin/sh\necho shell > " + box.Path("ran") + "\nexit 0\n");
+  chmod(box.Path("BIN/MYSH").c_str(), 0755);
+  chmod(box.Path("shell").c_str(), 0755);
+  int master = -1;
+  pid_t pid = forkpty(&master, nullptr, nullptr, nullptr);
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    setenv("SHELL", box.Path("shell").c_str(), 1);
+    test::ResetModules(box);
+    platform::UseRealConsole();
+    platform::ConsoleStart();
+    DosShellRequest = true;
+    RingPruefen();
+    platform::ConsoleStop();
+    _exit(ComSpec == "\\BIN\\MYSH" && !DosShellRequest ? 0 : 1);
+  }
+  int status = -1;
+  for (int i = 0; i < 400 && waitpid(pid, &status, WNOHANG) != pid; ++i) {
+    pollfd p{master, POLLIN, 0};
+    if (poll(&p, 1, 50) > 0) {
+      char buf[4096];
+      (void)!read(master, buf, sizeof buf);
+    }
+  }
+  close(master);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(box.Read("ran"), "comspec\n");
 }
 
 // The host's zone moves the clock: the fake clock shows what it shows, one reading per poll.

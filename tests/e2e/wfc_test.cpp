@@ -61,6 +61,28 @@ class WfcE2e : public test::BoxCallTest {
   }
 };
 
+// An event that comes due while the box waits ends the program with its number after the
+// close-down of an orderly end: the state file and the event file written, the event in the log.
+TEST_F(WfcE2e, AnEventAtItsTimeEndsTheProgramWithItsCodeAfterTheCloseDown) {
+  Config("Event55VonZeit := '10:01'\r\nEvent55BisZeit := '10:30'\r\nEvent55Hinweis := 'Pflege'\r\n");
+  ASSERT_FALSE(box.Exists("QUORVAR.DAT"));
+  ASSERT_TRUE(quor.Start(box.dir, {},
+                         {{"QUOR_FAKE_TIME", "2026-03-02 10:00:30"}, {"QUOR_TIME_SPEED", "20"}}));
+  int code = -1;
+  ASSERT_TRUE(quor.WaitExit(code, 30)) << Log();
+  EXPECT_EQ(code, 55) << quor.output;
+  std::string log = Log();
+  EXPECT_NE(log.find(">>> Event 55, Pflege, 10:01:0"), std::string::npos) << log;
+  EXPECT_NE(log.find(">>> Limits: 10:01 - 10:30, hartes Limit um 10:30"), std::string::npos) << log;
+  std::string var = box.Read("QUORVAR.DAT");
+  ASSERT_EQ(var.size(), 100u);
+  EXPECT_EQ(var.substr(11, 11), "\x0a" "7.96/dpmi/");
+  std::string last = box.Read("qEvent.Dat");
+  ASSERT_EQ(last.size(), 540u);
+  EXPECT_NE(last.substr(5 * 18 + 16, 2), std::string(2, '\0')) << "the event's day stored";
+  EXPECT_TRUE(box.Exists("QOFFLINE.TIM")) << "the exit procedures ran";
+}
+
 TEST_F(WfcE2e, ARingIsAnsweredWithTheBannerAndTheLegalExitEndsWithZero) {
   Start();
   ASSERT_TRUE(Ring()) << quor.output << Log();
