@@ -32,18 +32,15 @@ struct Waiting : ::testing::Test {
 
   void SetUp() override {
     ASSERT_EQ(chdir(box.dir.c_str()), 0);
-    platform::ResetPaths();
-    platform::SetBoxFolder(box.dir);
-    QuorPath = "\\";
-    BatchExecPath = "\\";
+    box.Write("quor.cfg", "QuorPath := '\\'\r\nConsoleSocket := ''\r\n");
+    box.Write("QUORVAR.DAT", "");
+    test::ResetModules(box);
     TxOpenMemory(CallLogText, &log);
     TxOpenMemory(LocalText, &screen);
   }
   void TearDown() override {
     TxClose(CallLogText);
     TxClose(LocalText);
-    CallHooks = tCallHooks{};
-    ClearExitProcs();
     platform::ResetPaths();
     platform::UseRealClock();
     (void)chdir(oldCwd.c_str());

@@ -115,7 +115,6 @@ class MainTest : public ::testing::Test {
     platform::SetFakeTimeHook(nullptr, nullptr);
     if (LocalText.write == TeeScreen) LocalText.write = screenWrite;
     RunExitProcs(0, true);
-    AnrufEndeProc = DefaultAnrufEnde;
     TxAssignClosed(ConfigScreen);
     TxAssignClosed(CallLogText);
     platform::ClearWaits();
@@ -359,6 +358,7 @@ TEST_F(MainTest, MainMenuItemsAndSeparators) {
 }
 
 TEST_F(MainTest, AfterCallChainRunsInRegistrationOrderEveryTime) {
+  Init();
   RunNachAnruf();  // empty: nothing
   AddNachAnruf(Chain1);
   AddNachAnruf(nullptr);
@@ -377,6 +377,7 @@ void ExitA(int code, bool orderly) { exitLog.push_back("A" + std::to_string(code
 void ExitB(int code, bool orderly) { exitLog.push_back("B" + std::to_string(code) + (orderly ? "o" : "f")); }
 
 TEST_F(MainTest, EveryKindOfEndGivesItsExitCode) {
+  Init();
   struct Case {
     void (*body)();
     int code;
