@@ -1,8 +1,5 @@
 #include "calls/q7call.h"
 
-#include <filesystem>
-#include <fstream>
-
 #include "base/q7config.h"
 #include "base/q7fatal.h"
 #include "base/q7fileio.h"
@@ -10,6 +7,7 @@
 #include "base/q7str.h"
 #include "base/q7time.h"
 #include "base/q7video.h"
+#include "calls/q7ende.h"
 #include "calls/q7event.h"
 #include "calls/q7logzeit.h"
 #include "calls/q7main.h"
@@ -28,25 +26,54 @@
 
 namespace quor {
 
-bool SommerzeitUpdate = true;
-bool DirectPortWakeup = false;
-bool CheckBetweenCalls = false;
-std::uint16_t ModemCheckInterval = 120;
-bool CallCheckAtInterval = false;
-std::int32_t LowMemoryLimit = 0;
-std::uint16_t LowMemoryEvent = 203;
-std::uint16_t UmstellTag = 0;
-bool UmstellVor = true;
-tCallHooks CallHooks;
+namespace {
+
+struct CallState {
+  bool SommerzeitUpdate = true;
+  bool DirectPortWakeup = false;
+  bool CheckBetweenCalls = false;
+  std::uint16_t ModemCheckInterval = 120;
+  bool CallCheckAtInterval = false;
+  std::int32_t LowMemoryLimit = 0;
+  std::uint16_t LowMemoryEvent = 203;
+  std::uint16_t UmstellTag = 0;
+  bool UmstellVor = true;
+  tCallHooks CallHooks;
+  std::uint32_t rotationTicks = 0;
+  // The clock at the last look of the summer-time watch, to see the zone move it back.
+  std::uint16_t uhrTag = 0;
+  std::int32_t uhrSekunde = -1;
+};
+CallState gCall;
+
+}  // namespace
+
+bool& SommerzeitUpdate = gCall.SommerzeitUpdate;
+bool& DirectPortWakeup = gCall.DirectPortWakeup;
+bool& CheckBetweenCalls = gCall.CheckBetweenCalls;
+std::uint16_t& ModemCheckInterval = gCall.ModemCheckInterval;
+bool& CallCheckAtInterval = gCall.CallCheckAtInterval;
+std::int32_t& LowMemoryLimit = gCall.LowMemoryLimit;
+std::uint16_t& LowMemoryEvent = gCall.LowMemoryEvent;
+std::uint16_t& UmstellTag = gCall.UmstellTag;
+bool& UmstellVor = gCall.UmstellVor;
+tCallHooks& CallHooks = gCall.CallHooks;
 
 namespace {
 
-std::uint32_t rotationTicks = 0;
-
 Text Two(int n) { return ZeroPad2(n); }
 
+// The configured command interpreter as a host path: a path of the box's drives, or one of the
+// host's when it begins with "/".
+std::string ComSpecProgramm() {
+  if (ComSpec.empty()) return std::string();
+  return ComSpec[0] == '/' ? Cp437ToUtf8(ComSpec) : platform::MapPath(ComSpec);
+}
+
 // The command interpreter's text in the DOS-shell note.
-Text ShellName() { return Utf8ToCp437(platform::CommandInterpreter()); }
+Text ShellName() {
+  return ComSpec.empty() ? Utf8ToCp437(platform::CommandInterpreter()) : ComSpec;
+}
 
 void BackToQuorPath() { platform::ChangeDosDir(QuorPath); }
 
@@ -69,17 +96,17 @@ int ReadCallChkRc() {
 void DosShell() {
   OffHookAll();
   TxWrite(CallLogText, ">>> DOS Shell\r");
-  CallHooks.offlineStempel();
+  OfflineStempel(0);
   SaveScreenFile();
   TxWrite(LocalText, "\r\n\r\n");
   TxWriteLn(LocalText, ShellName() + " wird gestartet. Zurück zur QUOR mit "_cp + "\"exit<" +
                            static_cast<char>(217) + "\"");
   TxFlush(LocalText);
   std::string err;
-  platform::RunConsoleShell(err);
+  platform::RunConsoleShell(err, ComSpecProgramm());
   BackToQuorPath();
   RestoreScreen();
-  CallHooks.offlineZeitBuchen();
+  OfflineZeitBuchen();
   HangUpAll();
   TxWrite(CallLogText, Text(14, ' ') + "\r");
   DosShellRequest = false;
@@ -108,6 +135,7 @@ void Notify(const Text& line) {
 }  // namespace
 
 void CallUnitInit() {
+  gCall = CallState{};
   InitModule("q7call");
   SommerzeitUpdate = ConfigBoolean("SommerzeitUpdate", true);
   DirectPortWakeup = ConfigBoolean("DirectPortWakeup", false);
@@ -116,8 +144,6 @@ void CallUnitInit() {
   CallCheckAtInterval = ConfigBoolean("CallCheckAtInterval", false);
   LowMemoryLimit = ConfigLongint("LowMemoryLimit", 0);
   LowMemoryEvent = ConfigWord("LowMemoryEvent", 203);
-  UmstellTag = 0;
-  rotationTicks = 0;
 }
 
 void FossilWakeup() {
@@ -193,18 +219,21 @@ void SommerzeitMerken() {
   WriteQuorVar();
 }
 
-// The system's time zone moves the clock itself; only the notes and the bookkeeping are ours.
+// The host's time zone moves the clock itself; the notes name its switch as it happened.
 void Zeitumstellung() {
-  if (UmstellTag == 0 || QuorVar.UmstellungsTag >= Today()) return;
-  Text um = UmstellVor ? Text("02:00") : Text("03:00");
-  if (Today() + 1 == UmstellTag) {
-    Notify("Morgen wird die QUOR automatisch um "_cp + um + " die Uhr um eine Stunde " +
-           (UmstellVor ? "vorstellen"_cp : "zurückstellen"_cp) + ".");
+  std::uint16_t heute = Today();
+  std::int32_t jetzt = SecondsNow();
+  bool zurueck = gCall.uhrTag == heute && gCall.uhrSekunde > jetzt + 1800;
+  gCall.uhrTag = heute;
+  gCall.uhrSekunde = jetzt;
+  if (UmstellTag == 0 || QuorVar.UmstellungsTag >= heute) return;
+  if (heute + 1 == UmstellTag) {
+    Notify("Morgen wird die QUOR automatisch um "_cp + (UmstellVor ? "02:00" : "03:00") +
+           " die Uhr um eine Stunde " + (UmstellVor ? "vorstellen"_cp : "zurückstellen"_cp) + ".");
     SommerzeitMerken();
-  } else if (Today() == UmstellTag && NowText() >= um + ":00") {
-    std::int32_t now = SecondsNow();
-    std::int32_t old = (now + (UmstellVor ? -3600 : 3600) + 86400) % 86400;
-    Notify("Eben wurde die Uhrzeit von "_cp + SecsToClock(old) + " auf " + SecsToClock(now) +
+  } else if (heute == UmstellTag && ((!UmstellVor && zurueck) || jetzt >= 3 * 3600)) {
+    // After 03:00 the switch lies behind in either reckoning of the day.
+    Notify("Eben wurde die Uhrzeit von "_cp + (UmstellVor ? "02:00:00 auf 03:00:00" : "03:00:00 auf 02:00:00") +
            " umgestellt.");
     SommerzeitMerken();
   }
@@ -213,6 +242,7 @@ void Zeitumstellung() {
 bool RingPruefen() {
   PushStatus("Ring?");
   ReleaseSlice();
+  StatusTick();
   OnLine = false;
   ConsolePoll();
   DirectChatRequest = false;
@@ -234,9 +264,9 @@ bool RingPruefen() {
     return result;
   }
   ReleaseSlice();
-  if (ModemPorts > 1 && TicksSince(rotationTicks) > 17) {
+  if (ModemPorts > 1 && TicksSince(gCall.rotationTicks) > 17) {
     SelectPort(ModemNr >= ModemPorts ? 1 : ModemNr + 1);
-    rotationTicks = BiosTicks();
+    gCall.rotationTicks = BiosTicks();
   }
   ModemPoll();
   if (AnrufWartet()) OnLine = true;
@@ -250,7 +280,7 @@ void WFC() {
   Aufgelegt = true;
   SommerzeitTag();
   InputPurge();
-  rotationTicks = BiosTicks();
+  gCall.rotationTicks = BiosTicks();
   FossilWakeup();
   if (CheckBetweenCalls && !TauschModus) CallCheck(CallCheckC);
   if (!TauschModus) {

@@ -27,7 +27,16 @@
 
 namespace quor {
 
-std::int32_t SegmentBeginn = -1;
+namespace {
+
+struct EndeState {
+  std::int32_t SegmentBeginn = -1;
+};
+EndeState gEnde;
+
+}  // namespace
+
+std::int32_t& SegmentBeginn = gEnde.SegmentBeginn;
 
 namespace {
 
@@ -39,15 +48,35 @@ Text WosyName() { return QuorPath + "WOSY.CHG"; }
 // The call came in over the direct terminal's port.
 bool UeberDirektPort() { return OnLine && DirectPortNr != kNoDirectPort && PortInUse == DirectPortNr; }
 
+// A statistics file too short for its record, or unreadable, is kept aside under the first free
+// name of the form QUORLAST.U01 (the last two characters numbered), so that what is left of it
+// can still be looked at; false when no name is free or the rename fails.
+bool Beiseite(const Text& name, std::int32_t groesse) {
+  Text stamm = name.substr(0, name.size() - 2);
+  for (int i = 1; i <= 99; ++i) {
+    Text neu = stamm + ZeroPad2(i);
+    if (FileExists(neu)) continue;
+    if (!RenameFile(name, neu)) return false;
+    TxWriteLn(CallLogText);
+    TxWriteLn(CallLogText, NowText() + ": " + name + " kaputt (" + IntToStr(groesse) +
+                               " Bytes), aufgehoben als " + neu);
+    return true;
+  }
+  return false;
+}
+
 // Opens a one-record statistics file for reading and writing; a missing one is created with a
-// zero-filled record.
+// zero-filled record, a short or unreadable one is kept aside and a fresh one started.
 template <typename T>
 void StatistikOeffnen(RecFile& f, const Text& name, T& rec) {
   std::memset(static_cast<void*>(&rec), 0, sizeof rec);
   if (FileExists(name)) {
-    IoFatal(OpenFile(f, name, ModeReadWriteDenyWrite, sizeof rec));
-    if (RecCount(f) >= 1) IoFatal(ReadRecord(f, 0, rec));
-    return;
+    if (OpenFile(f, name, ModeReadWriteDenyWrite, sizeof rec)) {
+      if (RecCount(f) >= 1 && ReadRecord(f, 0, rec)) return;
+      CloseFile(f);
+    }
+    std::memset(static_cast<void*>(&rec), 0, sizeof rec);
+    IoFatal(Beiseite(name, FileSizeOf(name)));
   }
   IoFatal(CreateFile(f, name, ModeReadWriteDenyWrite, sizeof rec));
   IoFatal(WriteRecord(f, 0, rec));
@@ -84,16 +113,6 @@ void OfflineKaputt(RecFile& off, RecFile& tim, bool timDa) {
     CloseFile(tim);
     EraseFile(OfflineTimName());
   }
-}
-
-// The registered files of the call that are to be closed at its end (the handles kept by the
-// registries stay open).
-void CloseTrackedFiles() {
-  for (int i = 0; i < FileRegCount; ++i)
-    if (FileReg[i].closeAtExit && FileReg[i].file && FileReg[i].file->IsOpen())
-      IoFatal(CloseFile(*FileReg[i].file));
-  for (int i = 0; i < TextRegCount; ++i)
-    if (TextReg[i].closeAtExit && TextReg[i].text && TextReg[i].text->isOpen) TxClose(*TextReg[i].text);
 }
 
 void StempelBeimEnde(int code, bool) { OfflineStempel(code); }
@@ -139,7 +158,18 @@ void SegmentBuchen() {
   SegmentBeginn = SecondsNow();
 }
 
-void LogUserNameAblauf(std::int16_t n) {
+// The handles kept by the registries themselves stay open.
+void CloseTrackedFiles() {
+  for (int i = 0; i < FileRegCount; ++i)
+    if (FileReg[i].closeAtExit && FileReg[i].file && FileReg[i].file->IsOpen())
+      IoFatal(CloseFile(*FileReg[i].file));
+  for (int i = 0; i < TextRegCount; ++i)
+    if (TextReg[i].closeAtExit && TextReg[i].text && TextReg[i].text->isOpen) TxClose(*TextReg[i].text);
+}
+
+void AnrufEnde(const Text& reason, std::uint8_t keepRunning) { AnrufEndeProc(reason, keepRunning); }
+
+void LogUserName(std::int16_t n) {
   Text name = n == kGastNr ? Text("Gast") : BenutzerName(n, NamensBreite);
   TxWrite(CallLogText, PadLeft(name, NamensBreite));
   TxFlush(CallLogText);
@@ -176,10 +206,10 @@ void AnrufEndeAblauf(const Text& reason, std::uint8_t keepRunning) {
   if (!TauschModus) AuslastungBuchen(start, DauerSekunden(AnrufDauer));
   TauschLogin = 0;
   GastTauschLogin = 0;
-  if (!keepRunning) AnrufFertigAblauf();
+  if (!keepRunning) AnrufFertig();
 }
 
-void AnrufFertigAblauf() {
+void AnrufFertig() {
   SegmentBeginn = -1;
   CloseUser();
   CloseMsgBase();
@@ -291,13 +321,9 @@ void WochenSysopWechsel() {
 }
 
 void EndeUnitInit() {
+  gEnde = EndeState{};
   InitModule("q7ende");
-  SegmentBeginn = -1;
   AnrufEndeProc = AnrufEndeAblauf;
-  CallHooks.offlineStempel = [] { OfflineStempel(0); };
-  CallHooks.offlineZeitBuchen = OfflineZeitBuchen;
-  UserHooks.logUserName = LogUserNameAblauf;
-  UserHooks.anrufFertig = AnrufFertigAblauf;
   AddExitProc(StempelBeimEnde);
 }
 

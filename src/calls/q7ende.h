@@ -43,16 +43,20 @@ inline constexpr std::int32_t kSekundenProTag = 86400;
 
 // The seconds of the day at which the running part of the call began: a re-login or a further
 // exchange books the part before it and begins a new one. -1: the call's start (AnrufStart).
-extern std::int32_t SegmentBeginn;
+extern std::int32_t& SegmentBeginn;
 
-// The end-of-call procedure (reason, keepRunning): installed into the line layer by
-// EndeUnitInit. Without keepRunning it does not return.
+// Ends the call through the end-of-call procedure in force (AnrufEndeProc of the line layer).
+void AnrufEnde(const Text& reason, std::uint8_t keepRunning);
+// The end-of-call procedure (reason, keepRunning) that EndeUnitInit installs into the line layer.
+// Without keepRunning it does not return.
 void AnrufEndeAblauf(const Text& reason, std::uint8_t keepRunning);
 // The close-out of a call: the call's files closed, then the pending event exit or the next call.
-[[noreturn]] void AnrufFertigAblauf();
+[[noreturn]] void AnrufFertig();
 // The name field of the call's line: "Gast" or the display name of user n, right-aligned in
 // NamensBreite characters (ending in column 51).
-void LogUserNameAblauf(std::int16_t n);
+void LogUserName(std::int16_t n);
+// Closes the registered files that are to be closed at the end of a call.
+void CloseTrackedFiles();
 
 // Books the part of the call since the interval start (ElapsedText) into QUORLAST.UNG in the hours
 // in which it ran, and lets the next part begin now. The caller restarts the interval
@@ -77,9 +81,8 @@ void OfflineZeitBuchen();
 // sysop (accepted only for an account with status "S").
 void WochenSysopWechsel();
 
-// The module initialisation: installs the end-of-call procedure, the waiting's off-line hooks and
-// the exit procedure that stamps QOFFLINE.TIM. After the login module (it replaces the end-of-call
-// procedure that one installs).
+// The module initialisation: installs the end-of-call procedure and the exit procedure that
+// stamps QOFFLINE.TIM.
 void EndeUnitInit();
 
 }  // namespace quor

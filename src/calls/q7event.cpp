@@ -10,18 +10,34 @@
 #include "base/q7str.h"
 #include "base/q7time.h"
 #include "base/recfile.h"
-#include "calls/q7evhook.h"
+#include "base/q7video.h"
+#include "calls/q7ende.h"
+#include "calls/q7main.h"
+#include "line/q7devio.h"
+#include "line/q7modcfg.h"
+#include "line/q7modem.h"
+#include "line/q7raw.h"
+#include "platform/dospath.h"
 
 namespace quor {
 
-tEventHooks EventHooks;
-tEvent EventTab[kEventZahl];
-tEventLast EventLast;
-std::uint8_t EventFenster = 1;
-
 namespace {
 
+struct EventState {
+  tEvent EventTab[kEventZahl];
+  tEventLast EventLast{};
+  std::uint8_t EventFenster = 1;
+};
+EventState gEvent;
 RecFile EventFile;
+
+}  // namespace
+
+tEvent (&EventTab)[kEventZahl] = gEvent.EventTab;
+tEventLast& EventLast = gEvent.EventLast;
+std::uint8_t& EventFenster = gEvent.EventFenster;
+
+namespace {
 
 int Fenster(const tEvent& e) { return std::max<int>(e.Multiplex, 1); }
 tEvent& Ev(int n) { return EventTab[n - kEventErster]; }
@@ -81,13 +97,12 @@ void WriteEventLast() {
 }  // namespace
 
 void EventUnitInit() {
+  gEvent = EventState{};
   InitModule("q7event");
   ConfigLabel("Events");
   AddExitProc(EventFrei);
   RegisterFile(EventFile, true);
-  EventFenster = 1;
   for (int n = kEventErster; n <= kEventLetzter; ++n) ReadEvent(n);
-  EventLast = tEventLast{};
   std::string bytes;
   if (ReadWholeFile(QuorPath + "qEvent.Dat", bytes))
     std::memcpy(reinterpret_cast<char*>(&EventLast), bytes.data(), std::min(bytes.size(), sizeof EventLast));
@@ -95,7 +110,7 @@ void EventUnitInit() {
 
 bool EventFaellig(int& n) {
   EventFenster = 1;
-  if (TauschModus || EventHooks.legalExitRequested()) return false;
+  if (TauschModus || LegalExitRequest) return false;
   std::uint16_t today;
   int now;
   ReadClock(today, now);
@@ -119,7 +134,10 @@ bool EventFaellig(int& n) {
 void EventExit(int n) { EventAusloesen(n, true); }
 
 void EventAusloesen(int n, bool log) {
-  EventHooks.lineDown();
+  LocalEchoPause();
+  if (!OnLine) OffHookAll();
+  OnLine = false;
+  Aufgelegt = true;
   // Codes outside 50..79 (the low-memory end, auto-event codes) have no place in the table.
   bool booked = n >= kEventErster && n <= kEventLetzter;
   if (log && booked) {
@@ -131,7 +149,7 @@ void EventAusloesen(int n, bool log) {
     line += ", " + NowText() + ", zuletzt am "_cp +
             DateText(static_cast<std::uint16_t>(Last(n).Fenster[w - 1].get()));
     TxWriteLn(CallLogText, line);
-    EventHooks.directShow(line);
+    if (DirectShowLogin) DirectPortSend(line + "\r\n");
     if (e.VonZeit[w - 1] != kNichtGesetzt)
       TxWriteLn(CallLogText, ">>> Limits: "_cp + EventZeitText(e.VonZeit[w - 1]) + " - " +
                                  EventZeitText(e.BisZeit[w - 1]) + ", hartes Limit um "_cp +
@@ -143,7 +161,12 @@ void EventAusloesen(int n, bool log) {
   } else if (log) {
     TxWriteLn(CallLogText, ">>> Event "_cp + IntToStr(n) + ", " + NowText());
   }
-  EventHooks.closeDown();
+  if (!StartVerzeichnis.empty() && !platform::ChangeDosDir(StartVerzeichnis)) Fatal(3);
+  RunNachAnruf();
+  WriteQuorVar();
+  CloseTrackedFiles();
+  SaveScreenFile();
+  RestoreScreen();
   EndProgram(n);
 }
 

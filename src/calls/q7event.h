@@ -36,14 +36,17 @@ struct tEventLast {
 QUOR_RECORD_SIZE(tEventLastBlock, 18);
 QUOR_RECORD_SIZE(tEventLast, 540);
 
-extern tEvent EventTab[kEventZahl];
-extern tEventLast EventLast;
-extern std::uint8_t EventFenster;
+extern tEvent (&EventTab)[kEventZahl];
+extern tEventLast& EventLast;
+extern std::uint8_t& EventFenster;
 
 void EventUnitInit();
 
 bool EventFaellig(int& n);
 [[noreturn]] void EventExit(int n);
+// Fires event n: the line goes down, (with log) the event lines and qEvent.Dat, then the close-down
+// of an orderly end (the start directory, the after-call chain, QUORVAR.DAT, the tracked files,
+// the screen file) and the exit with code n.
 [[noreturn]] void EventAusloesen(int n, bool log);
 std::int16_t MinutenBisEvent(Text& hinweis);
 Text EventHinweis(int n);

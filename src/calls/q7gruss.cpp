@@ -27,8 +27,22 @@
 
 namespace quor {
 
-std::int16_t SysopNeue = 0, SysopZurueck = 0;
-tGrussHooks GrussHooks;
+namespace {
+
+struct GrussState {
+  std::int16_t SysopNeue = 0;
+  std::int16_t SysopZurueck = 0;
+  tGrussHooks GrussHooks;
+  std::minstd_rand zufall{1u};
+  bool zufallGesetzt = false;
+};
+GrussState gGruss;
+
+}  // namespace
+
+std::int16_t& SysopNeue = gGruss.SysopNeue;
+std::int16_t& SysopZurueck = gGruss.SysopZurueck;
+tGrussHooks& GrussHooks = gGruss.GrussHooks;
 
 namespace {
 
@@ -37,8 +51,11 @@ void OutLn(const Text& s = {}) { TxWriteLn(CallerText, s); }
 
 int Zufall(int n) {
   if (GrussHooks.zufall) return GrussHooks.zufall(n);
-  static std::minstd_rand gen(static_cast<unsigned>(BiosTicks()) | 1u);
-  return static_cast<int>(gen() % static_cast<unsigned>(n));
+  if (!gGruss.zufallGesetzt) {
+    gGruss.zufall.seed(static_cast<unsigned>(BiosTicks()) | 1u);
+    gGruss.zufallGesetzt = true;
+  }
+  return static_cast<int>(gGruss.zufall() % static_cast<unsigned>(n));
 }
 
 Text Plural(int n, const Text& word, const Text& suffix) { return n == 1 ? word : word + suffix; }
@@ -99,7 +116,7 @@ void JubilaeumEintragen(std::int32_t n) {
   LogInZeitenListe(CallerText);
   TxFlush(CallerText);
   TickDelay(2000);
-  AnrufEndeProc("gesperrt", 0);
+  AnrufEnde("gesperrt", 0);
   Fatal(88);  // an end-of-call procedure always leaves the call
 }
 
@@ -254,7 +271,7 @@ void PayWarn(tBen& konto) {
 }
 
 void Begruessung(tBen& konto, bool reLogin) {
-  LogUserNameAblauf(konto.Nummer);
+  LogUserName(konto.Nummer);
   Anrede = konto.Geschlecht == 'M'   ? "Herr"
            : konto.Geschlecht == 'W' ? "Frau"
            : konto.Geschlecht == 'P' ? "Prog"
@@ -394,12 +411,8 @@ void LoginZeitLimit(bool reLogin) {
 }
 
 void GrussUnitInit() {
+  gGruss = GrussState{};
   InitModule("q7gruss");
-  SysopNeue = SysopZurueck = 0;
-  UserHooks.begruessung = Begruessung;
-  UserHooks.mittSuch = MittSuch;
-  UserHooks.persProgNeu = PersProgNeu;
-  UserHooks.zeitLimit = LoginZeitLimit;
 }
 
 }  // namespace quor

@@ -17,7 +17,8 @@ enum tZeitSpalte : int { SpalteGast = 0, SpalteUser = 1, SpalteZahler = 2, Spalt
 
 // The login's counts of the messages to the sysops (the caller's own are NeuePMs and ZurueckPMs):
 // the same counts for the messages to the sysops (seen by the weekly sysop).
-extern std::int16_t SysopNeue, SysopZurueck;
+extern std::int16_t& SysopNeue;
+extern std::int16_t& SysopZurueck;
 
 // What the greeting needs of later modules. A null entry does without: no automatic message is
 // sent, the personal file area counts no new file.
@@ -31,7 +32,7 @@ struct tGrussHooks {
   // A random number 0..n-1 (the contribution text); null: the module's own generator.
   int (*zufall)(int n) = nullptr;
 };
-extern tGrussHooks GrussHooks;
+extern tGrussHooks& GrussHooks;
 
 // The greeting of a found account (konto: its record, changed here: calls, reminders).
 void Begruessung(tBen& konto, bool reLogin);
@@ -64,8 +65,7 @@ bool Jubilaeum(double n);
 // The PAYWARN.TXT text (or the built-in one): subject, then the lines.
 std::vector<Text> PayWarnText(const tBen& konto, Text& subject);
 
-// The module initialisation: fills the login's hooks (greeting, message and file counts, time
-// limit). After the login module.
+// The module initialisation. After the login module.
 void GrussUnitInit();
 
 }  // namespace quor

@@ -9,9 +9,20 @@
 
 namespace quor {
 
-tLoginZeit LoginZeiten[24];
-std::uint16_t SprechStart = 0;
-std::uint16_t SprechEnde = 23 * 60 + 59;
+namespace {
+
+struct LogzeitState {
+  tLoginZeit LoginZeiten[24];
+  std::uint16_t SprechStart = 0;
+  std::uint16_t SprechEnde = 23 * 60 + 59;
+};
+LogzeitState gLogzeit;
+
+}  // namespace
+
+tLoginZeit (&LoginZeiten)[24] = gLogzeit.LoginZeiten;
+std::uint16_t& SprechStart = gLogzeit.SprechStart;
+std::uint16_t& SprechEnde = gLogzeit.SprechEnde;
 
 namespace {
 
@@ -55,8 +66,8 @@ bool LoginZeitZahl(Text& text, std::uint8_t& value, int max, bool optional, char
 }
 
 void LoginZeitenLesen() {
+  gLogzeit = LogzeitState{};
   bool defined[24] = {};
-  for (auto& z : LoginZeiten) z = tLoginZeit{};
   ConfigLabel("Loginzeiten");
   bool any = false;
   for (char l = 'A'; l <= 'Z'; ++l) {

@@ -21,9 +21,10 @@ struct tLoginZeit {
   Text Hinweis;               // at most 40 characters; empty = none
 };
 
-extern tLoginZeit LoginZeiten[24];
+extern tLoginZeit (&LoginZeiten)[24];
 
-// Builds LoginZeiten from the keys LogInZeitA..Z, LogInProgA..Z, LogInHinweisA..Z.
+// The module initialisation: builds LoginZeiten from the keys LogInZeitA..Z, LogInProgA..Z,
+// LogInHinweisA..Z.
 void LoginZeitenLesen();
 // Takes the next number (up to ":" or ",") of a LogInZeit value: 0..max, removed with its
 // separator. A failure that is not optional logs "Config-Var LogInZeit<letter> falsch definiert!".
@@ -35,7 +36,8 @@ bool LogInZeitenListe(TextDev& d);
 
 // Sysop hours from the value of SysopSprechstunde ("08:00-22:00"; 1..10 characters: all day;
 // empty: never).
-extern std::uint16_t SprechStart, SprechEnde;
+extern std::uint16_t& SprechStart;
+extern std::uint16_t& SprechEnde;
 void SprechstundeSetzen(const Text& value);
 bool InSprechstunde();
 

@@ -33,24 +33,50 @@
 
 namespace quor {
 
-std::int16_t AktUserNr = 0;
-std::int16_t NeuePMs = 0;
-Text AnrufStart;
-std::int16_t NeuSeitTag = 0;
-std::int16_t NeuSeitZeit = 0;
-std::uint16_t ReloginZahl = 0;
-std::uint8_t ReloginFlag = 0;
-std::int16_t ExitEvent = 0;
-std::uint8_t TauschLogin = 0;
-std::int16_t SpruchZaehler = 0;
-Text VersionText;
-Text StartVerzeichnis;
-Text ProgrammKennung = "Util";
-bool ErsterDurchlauf = true;
-Text QuorHeader;
-Text AbschiedsText;
-bool SpruchDesTages = true;
-std::uint16_t MaxRelogins = 0;
+namespace {
+
+struct MainState {
+  std::int16_t AktUserNr = 0;
+  std::int16_t NeuePMs = 0;
+  Text AnrufStart;
+  std::int16_t NeuSeitTag = 0;
+  std::int16_t NeuSeitZeit = 0;
+  std::uint16_t ReloginZahl = 0;
+  std::uint8_t ReloginFlag = 0;
+  std::int16_t ExitEvent = 0;
+  std::uint8_t TauschLogin = 0;
+  std::int16_t SpruchZaehler = 0;
+  Text VersionText;
+  Text StartVerzeichnis;
+  Text ProgrammKennung = "Util";
+  bool ErsterDurchlauf = true;
+  Text QuorHeader;
+  Text AbschiedsText;
+  bool SpruchDesTages = true;
+  std::uint16_t MaxRelogins = 0;
+};
+MainState gMain;
+
+}  // namespace
+
+std::int16_t& AktUserNr = gMain.AktUserNr;
+std::int16_t& NeuePMs = gMain.NeuePMs;
+Text& AnrufStart = gMain.AnrufStart;
+std::int16_t& NeuSeitTag = gMain.NeuSeitTag;
+std::int16_t& NeuSeitZeit = gMain.NeuSeitZeit;
+std::uint16_t& ReloginZahl = gMain.ReloginZahl;
+std::uint8_t& ReloginFlag = gMain.ReloginFlag;
+std::int16_t& ExitEvent = gMain.ExitEvent;
+std::uint8_t& TauschLogin = gMain.TauschLogin;
+std::int16_t& SpruchZaehler = gMain.SpruchZaehler;
+Text& VersionText = gMain.VersionText;
+Text& StartVerzeichnis = gMain.StartVerzeichnis;
+Text& ProgrammKennung = gMain.ProgrammKennung;
+bool& ErsterDurchlauf = gMain.ErsterDurchlauf;
+Text& QuorHeader = gMain.QuorHeader;
+Text& AbschiedsText = gMain.AbschiedsText;
+bool& SpruchDesTages = gMain.SpruchDesTages;
+std::uint16_t& MaxRelogins = gMain.MaxRelogins;
 
 namespace {
 
@@ -64,19 +90,6 @@ Text ProgrammDatum() {
   std::snprintf(buf, sizeof buf, "%02d.%02d.%02d %02d:%02d", tm.day, tm.month, tm.year % 100,
                 tm.hour, tm.minute);
   return buf;
-}
-
-// The end of a call until the call handling's own end-of-call procedure is installed: the reason
-// into the call log, the after-call chain, the state file, and the restart for the next call.
-void AnrufEndeLokal(const Text& grund, std::uint8_t keepRunning) {
-  if (keepRunning) return;
-  TxWriteLn(CallLogText, " " + ElapsedText() + " " + grund + " " + NowText());
-  TxFlush(CallLogText);
-  TxFlush(CallerText);
-  RunNachAnruf();
-  WriteQuorVar();
-  if (ExitEvent >= kEventErster && ExitEvent <= kEventLetzter) EventExit(ExitEvent);
-  GotoRestart();
 }
 
 // An exchange login: one exchange, then the call ends, unless a paying partner of a multiple
@@ -161,6 +174,7 @@ bool EndeZeichen(const Text& s) {
 }  // namespace
 
 void InitMain() {
+  gMain = MainState{};
   InitModule("q7main");
   ConfigString(QuorHeader, 80, "QuorHeader", "");
   ConfigString(AbschiedsText, 80, "AbschiedsText", "Tschüß, $A $N."_cp);
@@ -169,8 +183,6 @@ void InitMain() {
   if (AktUser != nullptr) ::operator delete(AktUser);
   AktUser = nullptr;
   ProgrammKennung = "QUOR " + Text(kVersion);
-  ErsterDurchlauf = true;
-  if (AnrufEndeProc == DefaultAnrufEnde) AnrufEndeProc = AnrufEndeLokal;
   MenuAbschiedHook = AnrufAbschied;
   MsgNumberHooks.boxNummer = BoxNummer;
   MsgNumberHooks.findMsgId = [](char kind, std::uint16_t serial, std::uint8_t box) {

@@ -13,28 +13,28 @@
 namespace quor {
 
 // Per-call state.
-extern std::int16_t AktUserNr;    // 0 = not logged in or guest
-extern std::int16_t NeuePMs;      // new personal messages found at login
-extern Text AnrufStart;           // copy of AnrufZeit taken after the wait
-extern std::int16_t NeuSeitTag;   // public messages count as new from this day ...
-extern std::int16_t NeuSeitZeit;  // ... and minute
-extern std::uint16_t ReloginZahl;
-extern std::uint8_t ReloginFlag;  // the next login is a re-login
-extern std::int16_t ExitEvent;    // pending exit code 50..79
-extern std::uint8_t TauschLogin;  // the caller logged in as an exchange partner
-extern std::int16_t SpruchZaehler;     // sayings shown in this call
+extern std::int16_t& AktUserNr;    // 0 = not logged in or guest
+extern std::int16_t& NeuePMs;      // new personal messages found at login
+extern Text& AnrufStart;           // copy of AnrufZeit taken after the wait
+extern std::int16_t& NeuSeitTag;   // public messages count as new from this day ...
+extern std::int16_t& NeuSeitZeit;  // ... and minute
+extern std::uint16_t& ReloginZahl;
+extern std::uint8_t& ReloginFlag;  // the next login is a re-login
+extern std::int16_t& ExitEvent;    // pending exit code 50..79
+extern std::uint8_t& TauschLogin;  // the caller logged in as an exchange partner
+extern std::int16_t& SpruchZaehler;     // sayings shown in this call
 
 // Kept for the whole run.
-extern Text VersionText;        // "7.96/dpmi/xv, " + date and time of the program file
-extern Text StartVerzeichnis;   // the current directory at start-up
-extern Text ProgrammKennung;    // shown by the crash report ("Util" until the main module starts)
-extern bool ErsterDurchlauf;    // the next AnrufReset is the first after the start
+extern Text& VersionText;        // "7.96/dpmi/xv, " + date and time of the program file
+extern Text& StartVerzeichnis;   // the current directory at start-up
+extern Text& ProgrammKennung;    // shown by the crash report ("Util" until the main module starts)
+extern bool& ErsterDurchlauf;    // the next AnrufReset is the first after the start
 
 // Configuration of the main module.
-extern Text QuorHeader;      // extra banner line
-extern Text AbschiedsText;   // farewell; $V first name, $N last name, $A salutation
-extern bool SpruchDesTages;
-extern std::uint16_t MaxRelogins;  // 0 = unlimited
+extern Text& QuorHeader;      // extra banner line
+extern Text& AbschiedsText;   // farewell; $V first name, $N last name, $A salutation
+extern bool& SpruchDesTages;
+extern std::uint16_t& MaxRelogins;  // 0 = unlimited
 
 inline constexpr std::string_view kVersion = "7.96/dpmi/xv";
 

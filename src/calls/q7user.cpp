@@ -10,7 +10,9 @@
 #include "base/q7time.h"
 #include "base/q7video.h"
 #include "calls/q7call.h"
+#include "calls/q7ende.h"
 #include "calls/q7event.h"
+#include "calls/q7gruss.h"
 #include "calls/q7logzeit.h"
 #include "calls/q7main.h"
 #include "calls/q7utilg.h"
@@ -28,27 +30,56 @@
 
 namespace quor {
 
-Text AutoLogTab[kAutoLogZahl];
-std::uint8_t AutoEventTab[kAutoLogZahl];
-bool NeuerUserErlaubt = true;
-bool FrontendAutoDL = false;
-std::int16_t MaxExceed = 5;
-std::int16_t SysopLoginZeit = 60;
-std::int16_t NeuLoginZeit = 5;
-bool PTWhatSysOpZeit = false;
-bool BeepNeuUser = false;
-bool Uuuaaah = true;
-bool SysOpPayWarn = false;
-Text SysopSprechstunde;
-Text AktUserName;
-Text Anrede;
-tErstLogin ErstLogin;
-std::uint8_t NamensBreite = 0;
-std::uint8_t GastTauschLogin = 0;
-std::uint8_t MultiTauschAktiv = 0;
-std::int16_t ZurueckPMs = 0;
-tLoginZustand LoginZustand;
-tUserHooks UserHooks;
+namespace {
+
+struct UserState {
+  Text AutoLogTab[kAutoLogZahl];
+  std::uint8_t AutoEventTab[kAutoLogZahl] = {};
+  bool NeuerUserErlaubt = true;
+  bool FrontendAutoDL = false;
+  std::int16_t MaxExceed = 5;
+  std::int16_t SysopLoginZeit = 60;
+  std::int16_t NeuLoginZeit = 5;
+  bool PTWhatSysOpZeit = false;
+  bool BeepNeuUser = false;
+  bool Uuuaaah = true;
+  bool SysOpPayWarn = false;
+  Text SysopSprechstunde;
+  Text AktUserName;
+  Text Anrede;
+  tErstLogin ErstLogin;
+  std::uint8_t NamensBreite = 0;
+  std::uint8_t GastTauschLogin = 0;
+  std::uint8_t MultiTauschAktiv = 0;
+  std::int16_t ZurueckPMs = 0;
+  tLoginZustand LoginZustand;
+  tUserHooks UserHooks;
+};
+UserState gUser;
+
+}  // namespace
+
+Text (&AutoLogTab)[kAutoLogZahl] = gUser.AutoLogTab;
+std::uint8_t (&AutoEventTab)[kAutoLogZahl] = gUser.AutoEventTab;
+bool& NeuerUserErlaubt = gUser.NeuerUserErlaubt;
+bool& FrontendAutoDL = gUser.FrontendAutoDL;
+std::int16_t& MaxExceed = gUser.MaxExceed;
+std::int16_t& SysopLoginZeit = gUser.SysopLoginZeit;
+std::int16_t& NeuLoginZeit = gUser.NeuLoginZeit;
+bool& PTWhatSysOpZeit = gUser.PTWhatSysOpZeit;
+bool& BeepNeuUser = gUser.BeepNeuUser;
+bool& Uuuaaah = gUser.Uuuaaah;
+bool& SysOpPayWarn = gUser.SysOpPayWarn;
+Text& SysopSprechstunde = gUser.SysopSprechstunde;
+Text& AktUserName = gUser.AktUserName;
+Text& Anrede = gUser.Anrede;
+tErstLogin& ErstLogin = gUser.ErstLogin;
+std::uint8_t& NamensBreite = gUser.NamensBreite;
+std::uint8_t& GastTauschLogin = gUser.GastTauschLogin;
+std::uint8_t& MultiTauschAktiv = gUser.MultiTauschAktiv;
+std::int16_t& ZurueckPMs = gUser.ZurueckPMs;
+tLoginZustand& LoginZustand = gUser.LoginZustand;
+tUserHooks& UserHooks = gUser.UserHooks;
 
 namespace {
 
@@ -89,38 +120,6 @@ Text NamensText(const Text& vor, const Text& nach) { return NameCase(vor) + " " 
 // field never wraps round to a huge width.
 std::uint8_t Breite(std::size_t connectLen) {
   return connectLen >= 33 ? 0 : static_cast<std::uint8_t>(33 - connectLen);
-}
-
-// The minutes granted, cut so that the call ends in time for the next event.
-void EventSchnitt() {
-  Text hinweis = EventText;
-  std::int16_t t = MinutenBisEvent(hinweis);
-  EventText = hinweis;
-  int x = t - MaxExceed;
-  if (x < MaxExceed) x = t / 2;
-  if (x < 1) x = 1;
-  if (ZeitLimit > x) {
-    OutLn("In " + IntToStr(x) + (x == 1 ? " Minute" : " Minuten") +
-          " muß die QUOR folgendes tun: "_cp + EventText + ".");
-    ZeitLimit = static_cast<std::int16_t>(x);
-  } else {
-    EventText = "jemand anderen 'reinlassen";
-  }
-  int hart = ZeitLimit + MaxExceed;
-  HartesLimit = static_cast<std::int16_t>(t < hart ? t : hart);
-}
-
-void StandardZeitLimit(bool reLogin) {
-  if (reLogin) return;  // the limit of the first login stays in force
-  TimeWarned = 0;
-  ZeitLimit = 60;
-  EventSchnitt();
-}
-
-void StandardBegruessung(tBen& konto, bool) {
-  LogUserName(konto.Nummer);
-  Anrede = AnredeVon(konto.Geschlecht, "????");
-  UmlautSatz = OnLine ? (konto.UmlautSatz & 7) : 2;
 }
 
 // The account is a pseudo login of a box or gateway: first name kind ("QUOR", "GATE") and the
@@ -269,8 +268,7 @@ void AnrufStempeln(tBen& k, bool ersterLogin) {
 void Uebernehmen(bool reLogin) {
   tBen& k = Z().konto;
   AktUserName = LeftStr(NameCase(k.Vorname.str() + " " + k.Nachname.str()), static_cast<int>(kAktNameMax));
-  if (UserHooks.begruessung) UserHooks.begruessung(k, reLogin);
-  else StandardBegruessung(k, reLogin);
+  Begruessung(k, reLogin);
   AnrufStempeln(k, !reLogin);
   k.Baud = OnLine ? CurrentBaud : 0;
   k.SpeedAlt = 0;
@@ -283,8 +281,8 @@ void Uebernehmen(bool reLogin) {
   PutUL();
   if (TauschLogin) AktUser->Seitenlaenge = 0;
   WerteAbgeben(*AktUser);
-  if (UserHooks.mittSuch) UserHooks.mittSuch();
-  if (AktUser->Nummer > 0 && UserHooks.persProgNeu) UserHooks.persProgNeu();
+  MittSuch();
+  if (AktUser->Nummer > 0) PersProgNeu();
 }
 
 void GastEinrichten(bool reLogin) {
@@ -348,8 +346,7 @@ void LoginDialog(bool reLogin) {
   UmlautSatz = OnLine ? (u.UmlautSatz & 7) : 2;
   MenueHilfe = u.MenueHilfe;
   if (AktUserNr == kGastNr) LogUserName(kGastNr);
-  if (UserHooks.zeitLimit) UserHooks.zeitLimit(reLogin);
-  else StandardZeitLimit(reLogin);
+  LoginZeitLimit(reLogin);
 }
 
 void CheckUser(bool reLogin) {
@@ -562,7 +559,8 @@ void AutoLogin(std::int16_t nr) {
   AktUserNr = nr;
   TimeWarned = 0;
   ZeitLimit = 60;
-  EventSchnitt();
+  Text schnitt = EventSchnitt(MinutenBisEvent(EventText));
+  if (!schnitt.empty()) OutLn(schnitt);
   Log(" C:" + PadLeft(IntToStr(k.Anrufe.get()), 4) + (IstZahler() ? "$" : " ") + " T:" +
       PadLeft(IntToStr(ZeitLimit), 2) + " ");
   TxFlush(CallLogText);
@@ -590,23 +588,12 @@ bool NeuEinloggen() {
   return true;
 }
 
-void AnrufEnde(const Text& reason, std::uint8_t keepRunning) { AnrufEndeProc(reason, keepRunning); }
-
-void AnrufFertig() {
-  if (UserHooks.anrufFertig) UserHooks.anrufFertig();
-  GotoRestart();
-}
-
-void LogUserName(std::int16_t n) {
-  if (UserHooks.logUserName) UserHooks.logUserName(n);
-}
-
 void UserUnitInit() {
+  gUser = UserState{};
   InitModule("q7user");
   AutoLogTab[kAutoMultiTausch] = "MultiTausch";
   AutoLogTab[kAutoQuorTausch] = "QuorTausch";
   AutoLogTab[kAutoGastTausch] = "GastTausch";
-  for (auto& e : AutoEventTab) e = 0;
   // The event trigger of front-end programs: a setting, so that a box can change or drop it.
   ConfigString(AutoLogTab[kAutoErstesEvent], kAutoLogMax, "AutoLog3", "p@t.w");
   AutoEventTab[kAutoErstesEvent] = kExitPatTw;
@@ -626,14 +613,6 @@ void UserUnitInit() {
   SysOpPayWarn = ConfigBoolean("SysOpPayWarn", false);
   ConfigString(SysopSprechstunde, 13, "SysopSprechstunde", "00:00-23:59");
   SprechstundeSetzen(SysopSprechstunde);
-  AktUserName.clear();
-  Anrede.clear();
-  ErstLogin = tErstLogin{};
-  NamensBreite = 0;
-  GastTauschLogin = 0;
-  MultiTauschAktiv = 0;
-  ZurueckPMs = 0;
-  LoginZustand = tLoginZustand{};
 }
 
 }  // namespace quor

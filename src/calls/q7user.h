@@ -1,8 +1,7 @@
 // The login of a call: the lock file, the first question (in whose answer exchange front-ends and
 // event programs may place an auto-login trigger), the name and password check with the pseudo
 // logins of boxes and gateways, guests, the adoption of the account for the call, the login
-// without dialogue of the command-line exchange and the re-login within a call. The module also
-// installs the end-of-call procedure of the line layer.
+// without dialogue of the command-line exchange and the re-login within a call.
 #pragma once
 
 #include <cstdint>
@@ -21,36 +20,36 @@ inline constexpr int kAutoLogZahl = 11;
 inline constexpr int kAutoMultiTausch = 0, kAutoQuorTausch = 1, kAutoGastTausch = 2,
                      kAutoErstesEvent = 3;
 inline constexpr std::size_t kAutoLogMax = 20;
-extern Text AutoLogTab[kAutoLogZahl];
-extern std::uint8_t AutoEventTab[kAutoLogZahl];
+extern Text (&AutoLogTab)[kAutoLogZahl];
+extern std::uint8_t (&AutoEventTab)[kAutoLogZahl];
 
 // --- Settings of the module, in the order they are requested ---
-extern bool NeuerUserErlaubt;   // remote guests are offered the registration
-extern bool FrontendAutoDL;
-extern std::int16_t MaxExceed;
-extern std::int16_t SysopLoginZeit;
-extern std::int16_t NeuLoginZeit;
-extern bool PTWhatSysOpZeit;
-extern bool BeepNeuUser;
-extern bool Uuuaaah;
-extern bool SysOpPayWarn;
-extern Text SysopSprechstunde;  // at most 13 characters
+extern bool& NeuerUserErlaubt;   // remote guests are offered the registration
+extern bool& FrontendAutoDL;
+extern std::int16_t& MaxExceed;
+extern std::int16_t& SysopLoginZeit;
+extern std::int16_t& NeuLoginZeit;
+extern bool& PTWhatSysOpZeit;
+extern bool& BeepNeuUser;
+extern bool& Uuuaaah;
+extern bool& SysOpPayWarn;
+extern Text& SysopSprechstunde;  // at most 13 characters
 
 // --- Values set for the whole call ---
-extern Text AktUserName;        // "Vorname Nachname" in name case, or "Gast"; at most 41
-extern Text Anrede;             // "Herr", "Frau", "Prog" ...; at most 5
+extern Text& AktUserName;       // "Vorname Nachname" in name case, or "Gast"; at most 41
+extern Text& Anrede;            // "Herr", "Frau", "Prog" ...; at most 5
 struct tErstLogin {
   std::uint16_t Tag = 0;        // day number
   std::uint16_t Minute = 0;     // minutes of the day
   std::uint8_t Sekunde = 0;
 };
-extern tErstLogin ErstLogin;    // the first login of the call (a re-login keeps it)
+extern tErstLogin& ErstLogin;   // the first login of the call (a re-login keeps it)
 // The caller's name ends in column 51 of the call's line: 33 - the length of the connect text,
 // never below 0.
-extern std::uint8_t NamensBreite;
-extern std::uint8_t GastTauschLogin;
-extern std::uint8_t MultiTauschAktiv;  // several exchanges may follow in one call
-extern std::int16_t ZurueckPMs;        // deferred personal messages counted by AutoLogin
+extern std::uint8_t& NamensBreite;
+extern std::uint8_t& GastTauschLogin;
+extern std::uint8_t& MultiTauschAktiv; // several exchanges may follow in one call
+extern std::int16_t& ZurueckPMs;       // deferred personal messages counted by AutoLogin
 
 // --- The state of one login (lives for the duration of CheckUser) ---
 struct tLoginZustand {
@@ -73,7 +72,7 @@ struct tLoginZustand {
   int falschePasswords = 0;
   tBen konto{};                 // the found account
 };
-extern tLoginZustand LoginZustand;
+extern tLoginZustand& LoginZustand;
 
 // Answers of JNFrage besides the trigger numbers 0..10.
 inline constexpr int kAntwortJ = 'J', kAntwortN = 'N';
@@ -100,42 +99,21 @@ void AutoLogin(std::int16_t nr);
 // "Neu ein(L)oggen": true when the login was ended and is to run again.
 bool NeuEinloggen();
 
-// --- The end of a call ---
-// The module that owns the end of a call installs the procedures behind these (EndeUnitInit,
-// after UserUnitInit).
-// Ends the call through the end-of-call procedure in force (AnrufEndeProc).
-void AnrufEnde(const Text& reason, std::uint8_t keepRunning);
-// The close-out of a call (UserHooks.anrufFertig): the call's files closed, then the pending
-// event exit or the next call.
-[[noreturn]] void AnrufFertig();
-// The name field of the call's line (UserHooks.logUserName).
-void LogUserName(std::int16_t n);
-
-// What the login hands to later modules. A null entry does what the box does without them: the
-// greeting only names the caller in the call log and sets the salutation, no mail or file
-// counts, a guest who wants to register goes on as a guest, the time limit is 60 minutes cut by
-// the next event.
+// What the login hands to modules of later subsystems. A null entry does what the box does
+// without them: a guest who wants to register goes on as a guest, guests get no automatic groups
+// and no downloads, the XModem mode stays as it is.
 struct tUserHooks {
-  void (*begruessung)(tBen& konto, bool reLogin) = nullptr;
-  void (*mittSuch)() = nullptr;
-  void (*persProgNeu)() = nullptr;
-  void (*zeitLimit)(bool reLogin) = nullptr;  // everything after the adoption of the account
   void (*neuLogin)(bool reLogin) = nullptr;
   void (*autoGruppen)(tBen& rec) = nullptr;
   bool (*gastDownload)() = nullptr;           // guests may download from the public area
   void (*xmCrc)(bool crc) = nullptr;          // the XModem CRC mode of the account
-  // The call log's name field and the close-out of a call, for the module that owns the end of
-  // a call (it installs its own end-of-call procedure into the line layer as well). Without
-  // them no name is logged and a call's close-out only restarts.
-  void (*logUserName)(std::int16_t n) = nullptr;
-  void (*anrufFertig)() = nullptr;            // must not return
 };
-extern tUserHooks UserHooks;
+extern tUserHooks& UserHooks;
 
 // The salutation of a sex letter: "Herr", "Frau", or other.
 Text AnredeVon(char geschlecht, const Text& other);
 
-// The module initialisation: the settings, the auto-login table, the end-of-call procedure.
+// The module initialisation: the settings and the auto-login table.
 void UserUnitInit();
 
 }  // namespace quor

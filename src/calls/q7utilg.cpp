@@ -12,23 +12,46 @@
 
 namespace quor {
 
-bool IstSysop = false;
+namespace {
 
-Text ComSpec;
-std::uint16_t BeitragsLevel = 0;
-bool DumpCore = false;
-bool CloseAllHandles = false;
-bool CloseFilesDebug = false;
-bool PromiDarfChatten = false;
-std::uint16_t NeulingFrist = 0;
-bool NeulingSchreibSperre = false;
-std::uint16_t GeizhalsNach = 40;
-std::uint16_t GeizhalsSchonfrist = 0;
-std::int32_t GeizhalsTauschLimit = 0;
-bool GeizhalsTauschOk = true;
-bool GastTauschErlaubt = true;
-Text EditorName;
-bool CommitCache = false;
+struct UtilgState {
+  bool IstSysop = false;
+  Text ComSpec;
+  std::uint16_t BeitragsLevel = 0;
+  bool DumpCore = false;
+  bool CloseAllHandles = false;
+  bool CloseFilesDebug = false;
+  bool PromiDarfChatten = false;
+  std::uint16_t NeulingFrist = 0;
+  bool NeulingSchreibSperre = false;
+  std::uint16_t GeizhalsNach = 40;
+  std::uint16_t GeizhalsSchonfrist = 0;
+  std::int32_t GeizhalsTauschLimit = 0;
+  bool GeizhalsTauschOk = true;
+  bool GastTauschErlaubt = true;
+  Text EditorName;
+  bool CommitCache = false;
+};
+UtilgState gUtilg;
+
+}  // namespace
+
+bool& IstSysop = gUtilg.IstSysop;
+Text& ComSpec = gUtilg.ComSpec;
+std::uint16_t& BeitragsLevel = gUtilg.BeitragsLevel;
+bool& DumpCore = gUtilg.DumpCore;
+bool& CloseAllHandles = gUtilg.CloseAllHandles;
+bool& CloseFilesDebug = gUtilg.CloseFilesDebug;
+bool& PromiDarfChatten = gUtilg.PromiDarfChatten;
+std::uint16_t& NeulingFrist = gUtilg.NeulingFrist;
+bool& NeulingSchreibSperre = gUtilg.NeulingSchreibSperre;
+std::uint16_t& GeizhalsNach = gUtilg.GeizhalsNach;
+std::uint16_t& GeizhalsSchonfrist = gUtilg.GeizhalsSchonfrist;
+std::int32_t& GeizhalsTauschLimit = gUtilg.GeizhalsTauschLimit;
+bool& GeizhalsTauschOk = gUtilg.GeizhalsTauschOk;
+bool& GastTauschErlaubt = gUtilg.GastTauschErlaubt;
+Text& EditorName = gUtilg.EditorName;
+bool& CommitCache = gUtilg.CommitCache;
 
 const Text NetzTexte[kNetzTypen] = {"(U)nbekannt", "(Q)uorNet", "Use(N)et", "(F)idoNet",
                                     "(Z)-Netz", "Mailing(L)iste", "F(T)N"};
@@ -167,10 +190,11 @@ Text SprachName(std::uint8_t n) {
 }
 
 void InitUtilg() {
+  gUtilg = UtilgState{};
   InitModule("q7utilg");
-  IstSysop = false;
+  // No command interpreter of DOS here: empty leaves the choice to the host's shell.
   const char* env = std::getenv("COMSPEC");
-  Text comDef = env && *env ? Text(env) : Text("\\command.com");
+  Text comDef = env && *env ? Utf8ToCp437(env) : Text();
   ConfigString(ComSpec, 79, "ComSpec", comDef);
   BeitragsLevel = ConfigWord("BeitragsLevel", 0);
   DumpCore = ConfigBoolean("DumpCore", false);

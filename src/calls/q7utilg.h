@@ -20,24 +20,24 @@ inline constexpr tUserKlasse kKlasseGast = 0, kKlasseNeuling = 1, kKlasseUser = 
 inline constexpr std::string_view KlassenBuchstaben = "GNUZMS";
 
 // The caller is a sysop (set at login; part of the per-call state).
-extern bool IstSysop;
+extern bool& IstSysop;
 
 // Keys requested by the initialisation, in this order.
-extern Text ComSpec;                     // at most 79; COMSPEC, else "\command.com"
-extern std::uint16_t BeitragsLevel;      // 0: every caller admitted everywhere
-extern bool DumpCore;
-extern bool CloseAllHandles;
-extern bool CloseFilesDebug;
-extern bool PromiDarfChatten;
-extern std::uint16_t NeulingFrist;       // days, at most 3
-extern bool NeulingSchreibSperre;
-extern std::uint16_t GeizhalsNach;       // calls
-extern std::uint16_t GeizhalsSchonfrist; // days
-extern std::int32_t GeizhalsTauschLimit;
-extern bool GeizhalsTauschOk;
-extern bool GastTauschErlaubt;
-extern Text EditorName;                  // at most 80
-extern bool CommitCache;
+extern Text& ComSpec;                     // at most 79; COMSPEC, else empty (the shell of the host)
+extern std::uint16_t& BeitragsLevel;      // 0: every caller admitted everywhere
+extern bool& DumpCore;
+extern bool& CloseAllHandles;
+extern bool& CloseFilesDebug;
+extern bool& PromiDarfChatten;
+extern std::uint16_t& NeulingFrist;       // days, at most 3
+extern bool& NeulingSchreibSperre;
+extern std::uint16_t& GeizhalsNach;       // calls
+extern std::uint16_t& GeizhalsSchonfrist; // days
+extern std::int32_t& GeizhalsTauschLimit;
+extern bool& GeizhalsTauschOk;
+extern bool& GastTauschErlaubt;
+extern Text& EditorName;                  // at most 80
+extern bool& CommitCache;
 
 // Names of net types and languages with their hot keys.
 inline constexpr int kNetzTypen = 7;

@@ -17,19 +17,20 @@ extern char** environ;
 
 namespace quor::platform {
 
-std::string CommandInterpreter() {
+std::string CommandInterpreter(const std::string& configured) {
+  if (!configured.empty()) return configured;
   const char* sh = std::getenv("SHELL");
   if (sh != nullptr && sh[0] == '/') return sh;
   return "/bin/sh";
 }
 
-int RunConsoleShell(std::string& error) {
+int RunConsoleShell(std::string& error, const std::string& configured) {
   // Headless (a service, CI): a shell would read from nowhere and the sysop could not see it.
   if (ConsoleHeadless() || !isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
     error = "no terminal for a shell";
     return -1;
   }
-  std::string shell = CommandInterpreter();
+  std::string shell = CommandInterpreter(configured);
   ConsoleSuspend();
   // The shell must own ^C and ^Z; the box waits and must not die of the sysop's ^C meanwhile.
   struct sigaction ign {}, oldInt {}, oldQuit {};

@@ -1,5 +1,5 @@
 // The sysop's shell and the disk flush before a call. The shell is the command interpreter
-// ($SHELL, else /bin/sh) run on the console terminal, with the console's raw mode and alternate
+// (the box's own setting, else $SHELL, else /bin/sh) run on the console terminal, with the console's raw mode and alternate
 // screen left around it and drawn anew afterwards.
 #pragma once
 
@@ -7,13 +7,13 @@
 
 namespace quor::platform {
 
-// $SHELL when it names an absolute path, else /bin/sh.
-std::string CommandInterpreter();
+// `configured` when it is not empty, else $SHELL when it names an absolute path, else /bin/sh.
+std::string CommandInterpreter(const std::string& configured = std::string());
 
-// Runs the interpreter on the terminal and waits for it. Returns its exit status (128 + signal
-// when a signal ended it), or -1 with a short English reason when there is no terminal to run it
-// on or it could not be started.
-int RunConsoleShell(std::string& error);
+// Runs the interpreter (CommandInterpreter(configured)) on the terminal and waits for it. Returns
+// its exit status (128 + signal when a signal ended it), or -1 with a short English reason when
+// there is no terminal to run it on or it could not be started.
+int RunConsoleShell(std::string& error, const std::string& configured = std::string());
 
 }  // namespace quor::platform
 

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <poll.h>
+#include <pty.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -12,7 +15,11 @@
 #include "base/q7time.h"
 #include "calls/q7event.h"
 #include "platform/clock.h"
+#include "platform/console.h"
 #include "platform/dospath.h"
+#include "line/q7raw.h"
+#include "calls/q7utilg.h"
+#include "support/configbox.h"
 #include "support/harness.h"
 
 namespace quor {
@@ -25,18 +32,15 @@ struct Waiting : ::testing::Test {
 
   void SetUp() override {
     ASSERT_EQ(chdir(box.dir.c_str()), 0);
-    platform::ResetPaths();
-    platform::SetBoxFolder(box.dir);
-    QuorPath = "\\";
-    BatchExecPath = "\\";
+    box.Write("quor.cfg", "QuorPath := '\\'\r\nConsoleSocket := ''\r\n");
+    box.Write("QUORVAR.DAT", "");
+    test::ResetModules(box);
     TxOpenMemory(CallLogText, &log);
     TxOpenMemory(LocalText, &screen);
   }
   void TearDown() override {
     TxClose(CallLogText);
     TxClose(LocalText);
-    CallHooks = tCallHooks{};
-    ClearExitProcs();
     platform::ResetPaths();
     platform::UseRealClock();
     (void)chdir(oldCwd.c_str());
@@ -121,30 +125,87 @@ TEST_F(Waiting, SummerTimeSwitchDays) {
   }
 }
 
-TEST_F(Waiting, SummerTimeNotesOnceADay) {
+// Alt-D runs the ComSpec setting on the terminal (a box path here), $SHELL only without it.
+TEST(DosShell, RunsTheConfiguredCommandInterpreter) {
+  test::TempBox box;
+  box.Write("quor.cfg", "QuorPath := '\\'\r\nConsoleSocket := ''\r\nComSpec := '\\BIN\\MYSH'\r\n");
+  box.Write("BIN/MYSH", "#!/bin/sh\necho comspec > " + box.Path("ran") + "\nexit 0\n");
+  box.Write("shell", "#!/bin/sh\necho shell > " + box.Path("ran") + "\nexit 0\n");
+  chmod(box.Path("BIN/MYSH").c_str(), 0755);
+  chmod(box.Path("shell").c_str(), 0755);
+  int master = -1;
+  pid_t pid = forkpty(&master, nullptr, nullptr, nullptr);
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    setenv("SHELL", box.Path("shell").c_str(), 1);
+    test::ResetModules(box);
+    platform::UseRealConsole();
+    platform::ConsoleStart();
+    DosShellRequest = true;
+    RingPruefen();
+    platform::ConsoleStop();
+    _exit(ComSpec == "\\BIN\\MYSH" && !DosShellRequest ? 0 : 1);
+  }
+  int status = -1;
+  for (int i = 0; i < 400 && waitpid(pid, &status, WNOHANG) != pid; ++i) {
+    pollfd p{master, POLLIN, 0};
+    if (poll(&p, 1, 50) > 0) {
+      char buf[4096];
+      (void)!read(master, buf, sizeof buf);
+    }
+  }
+  close(master);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(box.Read("ran"), "comspec\n");
+}
+
+// The host's zone moves the clock: the fake clock shows what it shows, one reading per poll.
+TEST_F(Waiting, SummerTimeNotesNameTheSwitchWhenItHappens) {
   static std::vector<Text> notes;
-  notes.clear();
   CallHooks.notify = [](const Text&, const Text& subject, const Text&, const Text& line) {
     EXPECT_EQ(subject, "Sommerzeit-Umstellung");
     notes.push_back(line);
   };
-  QuorVar = tQuorVar{};
-  platform::SetFakeClock(2025, 3, 29, 10, 0, 0);
-  SommerzeitTag();
-  Zeitumstellung();
-  Zeitumstellung();
-  ASSERT_EQ(notes.size(), 1u);
-  EXPECT_EQ(notes[0], "Morgen wird die QUOR automatisch um 02:00 die Uhr um eine Stunde vorstellen.");
-  platform::SetFakeClock(2025, 3, 30, 1, 30, 0);
-  SommerzeitTag();
-  Zeitumstellung();
-  EXPECT_EQ(notes.size(), 1u) << "before the switch time";
-  platform::SetFakeClock(2025, 3, 30, 3, 0, 5);
-  Zeitumstellung();
-  Zeitumstellung();
-  ASSERT_EQ(notes.size(), 2u);
-  EXPECT_EQ(notes[1], "Eben wurde die Uhrzeit von 02:00:05 auf 03:00:05 umgestellt.");
-  EXPECT_EQ(box.Read("QUORVAR.DAT").size(), 100u);
+  struct Poll {
+    int h, m, s;
+    std::size_t notesAfter;
+  };
+  struct Case {
+    const char* what;
+    int y, mo, d;
+    std::vector<Poll> polls;
+    const char* note;  // the last note
+  } cases[] = {
+      {"day before March", 2025, 3, 29, {{10, 0, 0, 1}, {10, 0, 1, 1}},
+       "Morgen wird die QUOR automatisch um 02:00 die Uhr um eine Stunde vorstellen."},
+      {"March: 01:59:59 then 03:00:00", 2025, 3, 30, {{1, 30, 0, 0}, {1, 59, 59, 0}, {3, 0, 0, 1}, {3, 0, 1, 1}},
+       "Eben wurde die Uhrzeit von 02:00:00 auf 03:00:00 umgestellt."},
+      {"day before October", 2026, 10, 24, {{23, 0, 0, 1}},
+       "Morgen wird die QUOR automatisch um 03:00 die Uhr um eine Stunde zur\x81" "ckstellen."},
+      {"October: 02:59:59 then 02:00:00", 2026, 10, 25,
+       {{2, 30, 0, 0}, {2, 59, 59, 0}, {2, 0, 0, 1}, {2, 30, 0, 1}, {3, 0, 5, 1}},
+       "Eben wurde die Uhrzeit von 03:00:00 auf 02:00:00 umgestellt."},
+      {"October, first look after the switch at 03:00:05", 2026, 10, 25, {{3, 0, 5, 1}},
+       "Eben wurde die Uhrzeit von 03:00:00 auf 02:00:00 umgestellt."},
+  };
+  for (const Case& c : cases) {
+    notes.clear();
+    log.clear();
+    QuorVar = tQuorVar{};
+    platform::SetFakeClock(c.y, c.mo, c.d, c.polls[0].h, c.polls[0].m, c.polls[0].s);
+    SommerzeitTag();
+    for (const Poll& p : c.polls) {
+      platform::SetFakeClock(c.y, c.mo, c.d, p.h, p.m, p.s);
+      Zeitumstellung();
+      EXPECT_EQ(notes.size(), p.notesAfter) << c.what << " at " << p.h << ":" << p.m << ":" << p.s;
+    }
+    ASSERT_FALSE(notes.empty()) << c.what;
+    EXPECT_EQ(notes.back(), c.note) << c.what;
+    EXPECT_NE(log.find(">>> " + std::string(c.note)), std::string::npos) << log;
+    EXPECT_EQ(QuorVar.UmstellungsTag, Today()) << c.what;
+    EXPECT_EQ(box.Read("QUORVAR.DAT").size(), 100u);
+  }
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 #include "calls/q7ende.h"
 
 #include <gtest/gtest.h>
+
+#include <filesystem>
 #include <sodium.h>
 
 #include <cstring>
@@ -35,6 +37,7 @@
 #include "store/q7disk.h"
 #include "store/q7usrdat.h"
 #include "store/qndef.h"
+#include "support/configbox.h"
 #include "support/harness.h"
 #include "support/linefixture.h"
 
@@ -63,32 +66,18 @@ class Ende : public ::testing::Test {
   int endCode = -1;
 
   void SetUp() override {
-    platform::ResetPaths();
-    platform::SetBoxFolder(box.dir);
-    QuorPath = LogPath = UserPath = InfoPath = MittPersPath = "C:\\";
+    box.Write("quor.cfg", "QuorPath := '\\'\r\nConsoleSocket := ''\r\nSysopSprechstunde := ''\r\n");
+    box.Write("QUORVAR.DAT", "");
     platform::SetFakeClock(2026, 3, 2, 13, 58, 30);
-    ClearExitProcs();
+    test::ResetModules(box);
     TxOpenMemory(CallLogText, &log);
-    NachAnrufListe = nullptr;
-    TauschModus = false;
-    OnLine = false;
-    ScreenSaved = false;
-    DirectShowLogin = false;
-    SprechstundeSetzen("");
-    ExitEvent = 0;
-    QuorVar = tQuorVar{};
-    EndeUnitInit();
     SetAnrufStart();
     AnrufStart = AnrufZeit;
     SetStartTime();
   }
   void TearDown() override {
     UsrDatExit(0, false);
-    ClearExitProcs();
-    CallHooks = tCallHooks{};
-    AnrufEndeProc = DefaultAnrufEnde;
     TxAssignClosed(CallLogText);
-    TauschModus = false;
     platform::UseRealClock();
     platform::ResetPaths();
   }
@@ -178,6 +167,37 @@ TEST_F(Ende, CallLineRestartAndBookedSeconds) {
   EXPECT_EQ(a.Stunden[0][14], 135);
   EXPECT_EQ(a.Stunden[1][13], 0);
   EXPECT_EQ(box.Read("QUORVAR.DAT").size(), 100u);
+}
+
+// What is left of a damaged file is kept aside under a name of its own; the call goes to a fresh one.
+TEST_F(Ende, ShortLoadFileIsKeptAsideAndAFreshOneStarted) {
+  struct Case {
+    std::size_t size;
+    bool u01There;  // an earlier one kept aside already
+    const char* kept;
+  } cases[] = {{1000, false, "QUORLAST.U01"}, {1855, true, "QUORLAST.U02"}, {0, false, "QUORLAST.U01"}};
+  for (const Case& c : cases) {
+    TearDown();
+    SetUp();
+    std::string rest(c.size, '\x55');
+    box.Write("QUORLAST.UNG", rest);
+    if (c.u01There) box.Write("QUORLAST.U01", "alt");
+    AdvanceBeforePause(58);
+    EXPECT_EQ(Beenden("le"), Ausgang::Neustart);
+    EXPECT_EQ(box.Read(c.kept), rest) << c.size;
+    if (c.u01There) {
+      EXPECT_EQ(box.Read("QUORLAST.U01"), "alt");
+    }
+    EXPECT_NE(log.find("C:\\QUORLAST.UNG kaputt (" + std::to_string(c.size) +
+                       " Bytes), aufgehoben als C:\\" + c.kept),
+              std::string::npos)
+        << log;
+    tAuslastung a = Ung();
+    EXPECT_EQ(a.Stunden[0][13], 60) << "the call booked into the fresh file";
+    EXPECT_EQ(a.Stunden[0][14], 0);
+    std::filesystem::remove(box.Path("QUORLAST.U01"));
+    std::filesystem::remove(box.Path("QUORLAST.U02"));
+  }
 }
 
 TEST_F(Ende, BookingKeepsTheRestOfTheFile) {
@@ -335,7 +355,7 @@ TEST_F(Ende, WeeklySysopChange) {
 
 TEST_F(Ende, NameFieldEndsInColumn51) {
   NamensBreite = 33 - 5;
-  LogUserNameAblauf(0);
+  LogUserName(0);
   EXPECT_EQ(log, std::string(24, ' ') + "Gast");
 }
 
@@ -350,38 +370,21 @@ class WholeCall : public ::testing::Test {
 
   void SetUp() override {
     ASSERT_GE(sodium_init(), 0);
-    platform::ResetPaths();
-    platform::SetBoxFolder(box.dir);
-    box.Write("quor.cfg", "QuorPath := '\\'\r\n");
-    QuorPath = LogPath = UserPath = InfoPath = MittPersPath = "C:\\";
+    box.Write("quor.cfg", "QuorPath := '\\'\r\nConsoleSocket := ''\r\nSysopSprechstunde := ''\r\n");
+    box.Write("QUORVAR.DAT", "");
     platform::SetFakeClock(2026, 3, 2, 10, 0, 0);
-    platform::UseFakeConsole();
-    ClearExitProcs();
-    FileRegCount = 0;
-    TextRegCount = 0;
     TxOpenMemory(ConfigScreen, &screen);
-    OpenConfig();
-    TauschModus = false;
-    NachAnrufListe = nullptr;
+    test::ResetModules(box);
     port = test::OpenCallerLine(false);  // the carrier comes with the ring
     ASSERT_NE(port, nullptr);
-    UserUnitInit();
-    GrussUnitInit();
-    EndeUnitInit();
-    SprechstundeSetzen("");
-    BeitragsLevel = 0;
     for (auto& z : LoginZeiten) z = tLoginZeit{30, 60, 60, 60, 0, {}};
     TxOpenMemory(CallLogText, &log);
-    QuorVar = tQuorVar{};
     AllocAktUser();
     OwnBoxNr = 1;
     BoxNamen = {};
     BoxNamen[1] = "TEST";
     BoxNamenDa = true;
 
-    UsrDatExit(0, false);
-    KeepOpen = false;
-    UseUsrIdxFile = false;
     tBen b{};
     b.Status = 'N';
     b.Nummer = 1;
@@ -402,11 +405,6 @@ class WholeCall : public ::testing::Test {
     TxClose(CallerText);
     TxAssignClosed(CallLogText);
     TxAssignClosed(ConfigScreen);
-    ClearExitProcs();
-    CallHooks = tCallHooks{};
-    UserHooks = tUserHooks{};
-    GrussHooks = tGrussHooks{};
-    AnrufEndeProc = DefaultAnrufEnde;
     platform::FossilResetPorts();
     platform::UseRealClock();
     platform::ResetPaths();

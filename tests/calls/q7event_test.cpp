@@ -11,6 +11,7 @@
 #include "base/q7glob.h"
 #include "platform/clock.h"
 #include "platform/dospath.h"
+#include "support/configbox.h"
 #include "support/harness.h"
 
 namespace quor {
@@ -22,19 +23,14 @@ struct Events : ::testing::Test {
   std::string log, screen;
   std::string oldCwd = std::filesystem::current_path();
 
-  void Start(const std::vector<std::pair<std::string, std::string>>& keys) {
+  void Start(std::vector<std::pair<std::string, std::string>> keys) {
+    keys.insert(keys.begin(), {{"QuorPath", "'\\'"}, {"ConsoleSocket", "''"}});
     box.WriteConfig(keys);
     ASSERT_EQ(chdir(box.dir.c_str()), 0);
-    platform::ResetPaths();
-    platform::SetBoxFolder(box.dir);
-    std::string prog = box.dir + "quor";
-    const char* argv[] = {prog.c_str()};
-    SetCommandLine(1, argv);
-    TauschModus = false;
-    QuorPath = "\\";
     TxOpenMemory(ConfigScreen, &screen);
-    OpenConfig();
-    EventUnitInit();
+    screen.clear();
+    test::ResetModules(box);
+    log.clear();
     TxOpenMemory(CallLogText, &log);
   }
   void At(int hour, int minute, int day = 15) { platform::SetFakeClock(2025, 5, day, hour, minute, 0); }
@@ -54,10 +50,8 @@ struct Events : ::testing::Test {
   void TearDown() override {
     TxClose(CallLogText);
     TxAssignClosed(ConfigScreen);
-    ClearExitProcs();
     platform::ResetPaths();
     platform::UseRealClock();
-    TauschModus = false;
     (void)chdir(oldCwd.c_str());
   }
 };

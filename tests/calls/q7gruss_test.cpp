@@ -22,6 +22,7 @@
 #include "store/q7disk.h"
 #include "store/q7usrdat.h"
 #include "store/qndef.h"
+#include "support/configbox.h"
 #include "support/harness.h"
 #include "support/linefixture.h"
 
@@ -59,41 +60,21 @@ class Gruss : public ::testing::Test {
   std::string out, log;
 
   void SetUp() override {
-    platform::ResetPaths();
-    platform::SetBoxFolder(box.dir);
-    QuorPath = LogPath = UserPath = InfoPath = MittPersPath = "C:\\";
+    box.Write("quor.cfg", "QuorPath := '\\'\r\nConsoleSocket := ''\r\nGeizhalsNach := 0\r\n");
+    box.Write("QUORVAR.DAT", "");
     Uhr(10, 0);
-    ClearExitProcs();
+    test::ResetModules(box);
     TxOpenMemory(CallerText, &out);
     TxOpenMemory(CallLogText, &log);
-    NachAnrufListe = nullptr;
-    TauschModus = false;
-    TauschLogin = 0;
-    OnLine = false;
-    DirectShowLogin = false;
-    QuorVar = tQuorVar{};
-    MaxExceed = 5;
-    SysopLoginZeit = 60;
-    PTWhatSysOpZeit = false;
-    Uuuaaah = true;
-    SysOpPayWarn = false;
-    BeitragsLevel = 0;
-    GeizhalsNach = 0;
-    IstSysop = false;
-    NamensBreite = 28;
-    LoginZustand = tLoginZustand{};
-    ErstLogin = tErstLogin{};
+    NamensBreite = 28;  // what the login sets for a connect text of 5 characters
     for (auto& z : LoginZeiten) z = tLoginZeit{60, 60, 60, 60, 0, {}};
     OwnBoxNr = 1;
     BoxNamen = {};
     BoxNamen[1] = "TESTBOX";
     BoxNamenDa = true;
     AllocAktUser();
-    std::memset(static_cast<void*>(AktUser), 0, sizeof(tBen));
-    AktUserNr = 0;
     notes.clear();
     endReason.clear();
-    GrussHooks = tGrussHooks{};
     GrussHooks.notify = RecordNotify;
     GrussHooks.zufall = [](int) { return 0; };
     AnrufEndeProc = RecordEnd;
@@ -106,11 +87,8 @@ class Gruss : public ::testing::Test {
   void TearDown() override {
     UsrDatExit(0, false);
     CloseMsgBase();
-    GrussHooks = tGrussHooks{};
-    AnrufEndeProc = DefaultAnrufEnde;
     TxAssignClosed(CallerText);
     TxAssignClosed(CallLogText);
-    ClearExitProcs();
     platform::UseRealClock();
     platform::ResetPaths();
   }

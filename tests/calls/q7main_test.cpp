@@ -35,6 +35,7 @@
 #include "store/q7grplo.h"
 #include "store/q7usrdat.h"
 #include "store/qndef.h"
+#include "support/configbox.h"
 #include "support/harness.h"
 
 namespace quor {
@@ -98,22 +99,13 @@ class MainTest : public ::testing::Test {
   std::string oldCwd = std::filesystem::current_path();
 
   void SetUp() override {
-    platform::ResetPaths();
-    platform::SetBoxFolder(box.dir);
     platform::SetFakeClock(2026, 3, 2, 10, 0, 0);
-    platform::UseFakeConsole();
     platform::FossilResetPorts();
-    TxOpenMemory(ConfigScreen, &screen);
-    ClearExitProcs();
-    NachAnrufListe = nullptr;
     chainRuns.clear();
     caller.clear();
     script.clear();
     scriptPos = 0;
     hookCalls = 0;
-    FileRegCount = 0;
-    TextRegCount = 0;
-    ResetStatus();
     box.Write("quor.cfg", "QuorPath := '\\'\r\nConsoleSocket := ''\r\n");
     box.Write("QTITEL.DAT", "Titelzeile\r\n");
     box.Write("QENDE.DAT", "Endezeile\r\n");
@@ -123,7 +115,6 @@ class MainTest : public ::testing::Test {
     platform::SetFakeTimeHook(nullptr, nullptr);
     if (LocalText.write == TeeScreen) LocalText.write = screenWrite;
     RunExitProcs(0, true);
-    AnrufEndeProc = DefaultAnrufEnde;
     TxAssignClosed(ConfigScreen);
     TxAssignClosed(CallLogText);
     platform::ClearWaits();
@@ -134,17 +125,8 @@ class MainTest : public ::testing::Test {
     std::filesystem::current_path(oldCwd);  // the program moves into the box folder
   }
   void Init(std::vector<std::string> args = {}) {
-    std::string prog = box.dir + "quor";
-    std::vector<const char*> argv{prog.c_str()};
-    for (auto& a : args) argv.push_back(a.c_str());
-    SetCommandLine(static_cast<int>(argv.size()), argv.data());
-    for (void (*init)() : {InitFileIo, OpenConfig, ConfigDrives, InitGlob, TimeUnitInit, InitVideo,
-                           RejectUnitInit, FossilUnitInit, RawUnitInit, RawInit, TermUnitInit,
-                           InitNetDef, DiskInit, InitUsrDat, InitUtilg, DevioUnitInit, GrploInit,
-                           LoginZeitenLesen, EventUnitInit, UserUnitInit, GrussUnitInit, EndeUnitInit,
-                           TextUnitInit,
-                           CallUnitInit, InitMain})
-      init();
+    TxOpenMemory(ConfigScreen, &screen);
+    test::ResetModules(box, args);
     screenWrite = LocalText.write;
     LocalText.write = TeeScreen;
   }
@@ -239,8 +221,6 @@ TEST_F(MainTest, TheOwnBoxNameAppearsOnceTheNetIsKnown) {
   ASSERT_EQ(var.size(), 100u);
   EXPECT_EQ(var[62], 12);
   EXPECT_EQ(var.substr(63, 8), "\x07TESTBOX");
-  OwnBoxNr = 0;
-  OwnBoxName.clear();
 }
 
 TEST_F(MainTest, ACallCutOffByTheLastEndLeavesTheStartLineOnALineOfItsOwn) {
@@ -342,8 +322,6 @@ TEST_F(MainTest, FarewellOfALoggedInUserKeepsHisPageLength) {
   AnrufAbschied(false);
   EXPECT_EQ(caller, "\r\nIhr Anruf hat 01:15 Minuten gedauert.\r\n\r\nTsch\x81\xe1, Herr Meier.\r\n\r\n");
   EXPECT_EQ(AktUser->Seitenlaenge, 23);
-  Anrede.clear();
-  AktUserNr = 0;
 }
 
 TEST_F(MainTest, MainMenuItemsAndSeparators) {
@@ -380,6 +358,7 @@ TEST_F(MainTest, MainMenuItemsAndSeparators) {
 }
 
 TEST_F(MainTest, AfterCallChainRunsInRegistrationOrderEveryTime) {
+  Init();
   RunNachAnruf();  // empty: nothing
   AddNachAnruf(Chain1);
   AddNachAnruf(nullptr);
@@ -398,6 +377,7 @@ void ExitA(int code, bool orderly) { exitLog.push_back("A" + std::to_string(code
 void ExitB(int code, bool orderly) { exitLog.push_back("B" + std::to_string(code) + (orderly ? "o" : "f")); }
 
 TEST_F(MainTest, EveryKindOfEndGivesItsExitCode) {
+  Init();
   struct Case {
     void (*body)();
     int code;

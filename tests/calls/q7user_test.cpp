@@ -36,6 +36,7 @@
 #include "store/q7disk.h"
 #include "store/q7usrdat.h"
 #include "store/qndef.h"
+#include "support/configbox.h"
 #include "support/harness.h"
 #include "support/linefixture.h"
 
@@ -84,44 +85,31 @@ class Login : public ::testing::Test {
   std::string log, screen;
 
   void SetUp() override { Start(""); }
+  void Restart(const std::string& cfg) {
+    TearDown();
+    Start(cfg);
+  }
 
   void Start(const std::string& cfg) {
     ASSERT_GE(sodium_init(), 0);
-    platform::ResetPaths();
-    platform::SetBoxFolder(box.dir);
-    box.Write("quor.cfg", "QuorPath := '\\'\r\n" + cfg);
-    QuorPath = LogPath = UserPath = InfoPath = MittPersPath = "C:\\";
+    box.Write("quor.cfg", "QuorPath := '\\'\r\nConsoleSocket := ''\r\n" + cfg);
+    box.Write("QUORVAR.DAT", "");
+    box.Write("QUORKURZ.INF", "");
+    log.clear();
     platform::SetFakeClock(2026, 12, 26, 10, 0, 0);
-    platform::UseFakeConsole();
-    FileRegCount = 0;  // each start registers the devices' files again
-    TextRegCount = 0;
-    ResetStatus();  // an ended call leaves its status texts behind
     TxOpenMemory(ConfigScreen, &screen);
-    OpenConfig();
+    test::ResetModules(box);
     SetStartTime();
     port = test::OpenCallerLine();
     ASSERT_NE(port, nullptr);
-    UserUnitInit();
-    GastTauschErlaubt = true;
-    BeitragsLevel = 0;
     TxOpenMemory(CallLogText, &log);
-    log.clear();
     notes.clear();
     CallHooks.notify = RecordNotify;
-    UserHooks = tUserHooks{};
-    EndeUnitInit();  // the end of a call as the program has it
     ConnectText = "14400";
-    TauschLogin = 0;
-    ExitEvent = 0;
-    AktUserNr = 0;
-    AllocAktUser();
-    std::memset(static_cast<void*>(AktUser), 0, sizeof(tBen));
+    AllocAktUser();  // the caller's record as the call loop leaves it for the login
     AktUser->Status = ' ';
     AktUser->MenueHilfe = 1;
 
-    UsrDatExit(0, false);
-    KeepOpen = false;
-    UseUsrIdxFile = false;
     std::string users = Bytes(Konto(1, "JÜRGEN"_cp, "MEIER", "GEHEIM")) +
                         Bytes(Konto(2, "HANS", "SYSOP", "CHEF", 'S')) +
                         Bytes(Konto(3, "KARL", "WEG", "ALT", 'X')) +
@@ -151,10 +139,6 @@ class Login : public ::testing::Test {
     TxClose(CallerText);
     TxAssignClosed(CallLogText);
     TxAssignClosed(ConfigScreen);
-    CallHooks = tCallHooks{};
-    UserHooks = tUserHooks{};
-    AnrufEndeProc = DefaultAnrufEnde;
-    ClearExitProcs();
     platform::FossilResetPorts();
     platform::UseRealClock();
     platform::ResetPaths();
@@ -232,6 +216,7 @@ TEST_F(Login, NameVariantsWithAndWithoutUmlauts) {
       {"Hans Sysop", "chef", 2},
   };
   for (const Case& c : cases) {
+    TearDown();
     SetUp();
     Ende e = Run("j" + Utf8ToCp437(c.typed) + "\r" + c.password + "\r");
     EXPECT_EQ(e.art, Ende::Normal) << c.typed;
@@ -343,13 +328,11 @@ TEST_F(Login, GuestGetsTheGuestRecordAndTheOffer) {
   EXPECT_EQ(AktUser->Zeilenlaenge, 80);
   EXPECT_EQ(AktUser->Geschlecht, 'M');
   EXPECT_EQ(AktUser->ListSortierung, 128);
-  const std::string feld = std::string(24, ' ') + "Gast";
-  ASSERT_GE(log.size(), feld.size());
-  EXPECT_EQ(log.substr(log.size() - feld.size()), feld) << log;
+  EXPECT_NE(log.find(std::string(24, ' ') + "Gast C:   1  T:60 "), std::string::npos) << log;
 }
 
 TEST_F(Login, NoRegistrationOfferForRemoteGuestsWhenSwitchedOff) {
-  Start("NeuerUserErlaubt := FALSE\r\n");
+  Restart("NeuerUserErlaubt := FALSE\r\n");
   Ende e = Run("n");
   EXPECT_EQ(e.art, Ende::Normal);
   EXPECT_EQ(Sent().find("Wollen Sie sich jetzt"), std::string::npos) << Sent();
@@ -365,12 +348,16 @@ TEST_F(Login, LockFileAdmitsSysopsOnly) {
   EXPECT_NE(Sent().find("Sie sind aber kein Sysop! Tschüß!\a\a\r\n"_cp), std::string::npos);
   EXPECT_NE(log.find(" Sperr "), std::string::npos) << log;
 
+  TearDown();
+
   SetUp();
   box.Write("qSperr.Inf", "Wartung bis Mittag.\r\n");
   e = Run("jHans Sysop\rchef\r");
   EXPECT_EQ(e.art, Ende::Normal);
   EXPECT_EQ(AktUserNr, 2);
   EXPECT_TRUE(IstSysop);
+
+  TearDown();
 
   SetUp();
   box.Write("qSperr.Inf", "Wartung bis Mittag.\r\n");
@@ -388,6 +375,7 @@ TEST_F(Login, ExchangeLoginsOfBoxesAndGateways) {
       {"MultiTausch" "GATE FIDO\rgatepw\r", -3, 1},
   };
   for (const Case& c : cases) {
+    TearDown();
     SetUp();
     Ende e = Run(c.keys);
     EXPECT_EQ(e.art, Ende::Normal) << c.keys;
@@ -413,6 +401,7 @@ TEST_F(Login, FailedExchangeLoginsEndTheCallAfterOneAttempt) {
       {"QuorTauschGate Uucp\rgatepw\r", false},  // a row that is no gateway account
   };
   for (const Case& c : cases) {
+    TearDown();
     SetUp();
     Ende e = Run(c.keys);
     EXPECT_EQ(e.art, Ende::Restart) << c.keys;
@@ -432,6 +421,8 @@ TEST_F(Login, GuestExchangeOnlyWhenAllowed) {
   EXPECT_EQ(AktUserNr, 0);
   EXPECT_EQ(Count(Sent(), kNamePrompt), 0);
   EXPECT_EQ(Sent().find("Als Gast"), std::string::npos) << "no guest text in an exchange";
+
+  TearDown();
 
   SetUp();
   GastTauschErlaubt = false;
@@ -492,6 +483,7 @@ TEST_F(Login, FirstQuestionTimesOutAfterThreeTimesTenSeconds) {
     std::int64_t atLeastMs;
   } cases[] = {{"", 30000}, {"x", 38000}};
   for (const Case& c : cases) {
+    TearDown();
     SetUp();
     if (!c.keysAfter8s.empty()) port->FeedAfter(8 * 182 / 10, c.keysAfter8s);
     std::int64_t start = platform::MonotonicMs();
@@ -515,14 +507,15 @@ TEST_F(Login, NameFieldWidthNeverWraps) {
   } cases[] = {{"TAST", 29}, {"14400/ARQ/V42BIS", 17}, {std::string(33, 'C'), 0},
                {std::string(40, 'C'), 0}};
   for (const Case& c : cases) {
+    TearDown();
     SetUp();
     ConnectText = c.connect;
     Ende e = Run("nn");
     EXPECT_EQ(e.art, Ende::Normal);
     EXPECT_EQ(NamensBreite, c.breite) << c.connect;
-    // Whatever the guest text noted before, the name field closes the log so far.
-    std::string feld = c.breite == 0 ? "" : std::string(c.breite - 4, ' ') + "Gast";
-    EXPECT_EQ(log.substr(log.size() - feld.size()), feld) << log;
+    // Whatever the guest text noted before, the name field comes right before the counts.
+    std::string feld = (c.breite == 0 ? "" : std::string(c.breite - 4, ' ') + "Gast") + " C:";
+    EXPECT_NE(log.find(feld), std::string::npos) << log;
     if (c.breite == 0) {
       EXPECT_EQ(log.find("Gast"), std::string::npos) << log;
     }

@@ -125,13 +125,15 @@ class CallE2e : public test::BoxCallTest {
   }
   // Waits until the call log holds the complete line of call nr.
   std::string WaitCallLine(int nr, int lines = 1, double seconds = 20) {
-    for (double end = test::Seconds() + seconds; test::Seconds() < end;) {
-      std::string l = CallLine(Log(), nr, lines);
-      if (!l.empty()) return l;
-      if (C().closed) std::this_thread::sleep_for(std::chrono::milliseconds(20));
-      else C().Pump(0.05);
-    }
-    return "";
+    std::string l;
+    box.WaitUntil(
+        [&] {
+          if (!C().closed) C().Pump(0);  // the caller's side keeps reading meanwhile
+          l = CallLine(Log(), nr, lines);
+          return !l.empty();
+        },
+        seconds);
+    return l;
   }
   void Exit() {
     ASSERT_TRUE(test::ConsoleRequest(box.Path("quor.ctl"), "exit\n"));

@@ -31,10 +31,6 @@ int RunToEnd(const test::TempBox& box, std::string& out, const std::string& args
   return WIFEXITED(st) ? WEXITSTATUS(st) : 128;
 }
 
-double Seconds() {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
-
 class FrameE2e : public ::testing::Test {
  protected:
   test::TempBox box;
@@ -47,19 +43,11 @@ class FrameE2e : public ::testing::Test {
   // Starts the box and waits for its control channel.
   bool Start() {
     if (!quor.Start(box.dir, {}, {{"QUOR_FAKE_TIME", "2026-03-02 10:00:00"}})) return false;
-    for (double end = Seconds() + 20; Seconds() < end;) {
-      if (box.Exists("quor.ctl")) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return false;
+    return box.WaitUntil([&] { return box.Exists("quor.ctl"); }, 20);
   }
   // Without a terminal the local screen is drawn nowhere: the call log shows how far a call got.
   bool WaitLog(const std::string& text, int count, double seconds = 20) {
-    for (double end = Seconds() + seconds; Seconds() < end;) {
-      if (Count(box.Read("QCall.Log"), text) >= count) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return false;
+    return box.WaitText("QCall.Log", text, seconds, count);
   }
   bool Console(const std::string& request) {
     return test::ConsoleRequest(box.Path("quor.ctl"), request);
@@ -67,10 +55,8 @@ class FrameE2e : public ::testing::Test {
   // A local call's keys: keys that reach the box before it has taken the local login are the
   // waiting sysop's and go unused, so they are typed again until the call shows its end.
   bool CallKeys(const std::string& keys, const std::string& end, int count) {
-    for (int mal = 0; mal < 10; ++mal) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(150));  // mostly enough for the login
+    for (int mal = 0; mal < 10; ++mal)
       if (Console(keys) && WaitLog(end, count, 2)) return true;
-    }
     return false;
   }
   std::string Log() const { return box.Read("QCall.Log"); }

@@ -58,10 +58,11 @@ class LoginE2e : public test::BoxCallTest {
   }
   void Start(const std::string& extra = "") {
     Config(extra);
-    ASSERT_TRUE(quor.Start(box.dir, {}, {{"QUOR_FAKE_TIME", "2026-03-02 10:00:00"}}));
+    // The box's clock runs fast: its pauses and time-outs take a tenth of their time.
+    ASSERT_TRUE(quor.Start(box.dir, {},
+                           {{"QUOR_FAKE_TIME", "2026-03-02 10:00:00"}, {"QUOR_TIME_SPEED", "10"}}));
   }
-  // Rings and waits for the first question. False (the test is skipped) when the box does not
-  // take calls on its modem.
+  // Rings and waits for the first question. False when the box does not take calls on its modem.
   bool Anruf() {
     line = test::Ring(port, kFrage, 60);
     return line != nullptr;
@@ -72,26 +73,26 @@ class LoginE2e : public test::BoxCallTest {
     return C().WaitFor(expect, 20, from);
   }
   bool LogHas(const std::string& text, double seconds = 10) {
-    for (int i = 0; i < seconds * 10; ++i) {
-      if (Log().find(text) != std::string::npos) return true;
-      if (C().closed) std::this_thread::sleep_for(std::chrono::milliseconds(100));
-      else C().Pump(0.1);
-    }
-    return false;
+    return box.WaitUntil(
+        [&] {
+          if (!C().closed) C().Pump(0);
+          return Log().find(text) != std::string::npos;
+        },
+        seconds);
   }
 };
 
-#define RING_OR_SKIP()                                                        \
-  do {                                                                        \
-    if (!Anruf()) {                                                           \
-      quor.DrainOutput();                                                     \
-      GTEST_SKIP() << "no call taken on the modem: " << quor.output << Log(); \
-    }                                                                         \
+// A box that takes no call on its modem fails the test.
+#define RING()                                                                 \
+  do {                                                                         \
+    bool rang = Anruf();                                                       \
+    quor.DrainOutput();                                                        \
+    ASSERT_TRUE(rang) << "no call taken on the modem: " << quor.output << Log(); \
   } while (0)
 
 TEST_F(LoginE2e, UserLogsInWithNameVariantsAndHelpTexts) {
   Start();
-  RING_OR_SKIP();
+  RING();
   std::size_t m = Mark();
   ASSERT_TRUE(Sends("j", kName, m)) << C().received;
   m = Mark();
@@ -133,7 +134,7 @@ TEST_F(LoginE2e, UserLogsInWithNameVariantsAndHelpTexts) {
 
 TEST_F(LoginE2e, FiveWrongPasswordsLeaveOneHackEntryAndNoPasswordOnDisk) {
   Start();
-  RING_OR_SKIP();
+  RING();
   std::size_t m = Mark();
   ASSERT_TRUE(Sends("j", kName, m));
   m = Mark();
@@ -163,7 +164,7 @@ TEST_F(LoginE2e, FiveWrongPasswordsLeaveOneHackEntryAndNoPasswordOnDisk) {
 
 TEST_F(LoginE2e, GuestAndLockFile) {
   Start();
-  RING_OR_SKIP();
+  RING();
   std::size_t m = Mark();
   ASSERT_TRUE(Sends("n", "Wollen Sie sich jetzt als Benutzer eintragen", m)) << C().received;
   EXPECT_NE(C().received.find("Als Gast"), std::string::npos);
@@ -184,7 +185,7 @@ TEST_F(LoginE2e, GuestAndLockFile) {
 
 TEST_F(LoginE2e, BoxLoginAndFailedExchange) {
   Start();
-  RING_OR_SKIP();
+  RING();
   std::size_t m = Mark();
   ASSERT_TRUE(Sends("QuorTausch", kName, m));
   m = Mark();
@@ -206,7 +207,7 @@ TEST_F(LoginE2e, BoxLoginAndFailedExchange) {
 
 TEST_F(LoginE2e, EventTriggerFromItsSettingEndsTheProgram) {
   Start("AutoLog3 := 'Halt!'\r\n");
-  RING_OR_SKIP();
+  RING();
   C().Send("p@t.w");  // the built-in text no longer fires
   C().Pump(1);
   C().Send("Halt!");

@@ -49,18 +49,10 @@ class WfcE2e : public test::BoxCallTest {
     return line != nullptr;
   }
   bool WaitFile(const std::string& rel, const std::string& text, double seconds = 20) {
-    for (double end = Seconds() + seconds; Seconds() < end;) {
-      if (box.Read(rel).find(text) != std::string::npos) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return false;
+    return box.WaitText(rel, text, seconds);
   }
   bool WaitSocket(double seconds = 20) {
-    for (double end = Seconds() + seconds; Seconds() < end;) {
-      if (box.Exists("quor.ctl")) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return false;
+    return box.WaitUntil([&] { return box.Exists("quor.ctl"); }, seconds);
   }
   int ExitCode(double seconds = 20) {
     int code = -1;
@@ -68,6 +60,28 @@ class WfcE2e : public test::BoxCallTest {
     return code;
   }
 };
+
+// An event that comes due while the box waits ends the program with its number after the
+// close-down of an orderly end: the state file and the event file written, the event in the log.
+TEST_F(WfcE2e, AnEventAtItsTimeEndsTheProgramWithItsCodeAfterTheCloseDown) {
+  Config("Event55VonZeit := '10:01'\r\nEvent55BisZeit := '10:30'\r\nEvent55Hinweis := 'Pflege'\r\n");
+  ASSERT_FALSE(box.Exists("QUORVAR.DAT"));
+  ASSERT_TRUE(quor.Start(box.dir, {},
+                         {{"QUOR_FAKE_TIME", "2026-03-02 10:00:30"}, {"QUOR_TIME_SPEED", "20"}}));
+  int code = -1;
+  ASSERT_TRUE(quor.WaitExit(code, 30)) << Log();
+  EXPECT_EQ(code, 55) << quor.output;
+  std::string log = Log();
+  EXPECT_NE(log.find(">>> Event 55, Pflege, 10:01:0"), std::string::npos) << log;
+  EXPECT_NE(log.find(">>> Limits: 10:01 - 10:30, hartes Limit um 10:30"), std::string::npos) << log;
+  std::string var = box.Read("QUORVAR.DAT");
+  ASSERT_EQ(var.size(), 100u);
+  EXPECT_EQ(var.substr(11, 11), "\x0a" "7.96/dpmi/");
+  std::string last = box.Read("qEvent.Dat");
+  ASSERT_EQ(last.size(), 540u);
+  EXPECT_NE(last.substr(5 * 18 + 16, 2), std::string(2, '\0')) << "the event's day stored";
+  EXPECT_TRUE(box.Exists("QOFFLINE.TIM")) << "the exit procedures ran";
+}
 
 TEST_F(WfcE2e, ARingIsAnsweredWithTheBannerAndTheLegalExitEndsWithZero) {
   Start();
@@ -99,8 +113,7 @@ TEST_F(WfcE2e, ARingIsAnsweredWithTheBannerAndTheLegalExitEndsWithZero) {
   ASSERT_TRUE(Ring()) << Log();
   C().Close();
   ASSERT_TRUE(WaitSocket());
-  for (double end = Seconds() + 20; Seconds() < end && Count(Log(), " cl") < 2;)
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  box.WaitText("QCall.Log", " cl", 20, 2);
   ASSERT_TRUE(test::ConsoleRequest(box.Path("quor.ctl"), "exit\n"));
   EXPECT_EQ(ExitCode(), 0) << Log();
   std::string log = Log();
@@ -147,8 +160,7 @@ TEST_F(WfcE2e, TheBoxLoopRunsTheEventProgramAndStartsTheBoxAgain) {
   C().Close();
   ASSERT_TRUE(WaitFile("QCall.Log", "QUOR TEST - V7.96/dpmi/xv", 10));
   // The second run is up when it has written its start line after the event's line.
-  for (double end = Seconds() + 20; Seconds() < end && Count(Log(), " - Start ") < 2;)
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  box.WaitText("QCall.Log", " - Start ", 20, 2);
   ASSERT_EQ(Count(Log(), " - Start "), 2) << Log();
   ASSERT_TRUE(WaitSocket());
   ASSERT_TRUE(test::ConsoleRequest(box.Path("quor.ctl"), "exit\n"));

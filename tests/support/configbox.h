@@ -1,4 +1,5 @@
-// The program's start in a temporary box folder, for the tests of the configuration readers.
+// The program's start in a temporary box folder: for the tests of the configuration readers, and
+// every module started afresh as the program starts them.
 #pragma once
 
 #include <string>
@@ -14,5 +15,12 @@ void ProgramInBox(const TempBox& box, const std::string& rel = "prog/quor");
 // The box folder the root of every drive, ProgramInBox, the configuration reader's reports in
 // `screen`, no module named yet and every key the reader does not know reported.
 void ConfigInBox(const TempBox& box, std::string& screen);
+
+// Every module's initialisation in the program's order, on the box folder `dir` (the root of
+// every drive, the program and its quor.cfg in it; keys not there take their defaults), the fake
+// console without keys, no waits and no exit procedures of an earlier start. The modules' state is then what a
+// new start gives, whatever an earlier test left.
+void ResetModules(const std::string& dir, const std::vector<std::string>& args = {});
+void ResetModules(const TempBox& box, const std::vector<std::string>& args = {});
 
 }  // namespace quor::test

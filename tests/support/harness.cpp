@@ -6,6 +6,7 @@
 #include <netinet/in.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/inotify.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <sys/wait.h>
@@ -17,6 +18,10 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+
+#include <gtest/gtest.h>
+
+#include "base/q7fatal.h"
 
 namespace fs = std::filesystem;
 
@@ -56,6 +61,40 @@ std::string TempBox::Read(const std::string& rel) const {
 }
 
 bool TempBox::Exists(const std::string& rel) const { return fs::exists(dir + rel); }
+
+bool TempBox::WaitUntil(const std::function<bool()>& done, double seconds) const {
+  int fd = inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
+  if (fd < 0) return done();
+  inotify_add_watch(fd, dir.c_str(),
+                    IN_CREATE | IN_MODIFY | IN_CLOSE_WRITE | IN_MOVED_TO | IN_DELETE | IN_ATTRIB);
+  double end = Now() + seconds;
+  bool ok = done();
+  while (!ok) {
+    int ms = static_cast<int>((end - Now()) * 1000);
+    if (ms <= 0) break;
+    pollfd p{fd, POLLIN, 0};
+    if (poll(&p, 1, ms) > 0) {
+      char buf[4096];
+      while (read(fd, buf, sizeof buf) > 0) {
+      }
+    }
+    ok = done();
+  }
+  close(fd);
+  return ok;
+}
+
+bool TempBox::WaitText(const std::string& rel, const std::string& text, double seconds,
+                       int count) const {
+  return WaitUntil(
+      [&] {
+        std::string s = Read(rel);
+        int n = 0;
+        for (auto p = s.find(text); p != std::string::npos && n < count; p = s.find(text, p + 1)) ++n;
+        return n >= count;
+      },
+      seconds);
+}
 
 void TempBox::WriteConfig(const std::vector<std::pair<std::string, std::string>>& keys) const {
   std::string text;
@@ -267,5 +306,36 @@ bool ConsoleRequest(const std::string& socketPath, const std::string& request) {
   close(s);
   return ok;
 }
+
+namespace {
+
+// The program's ends are no std::exception: a test that ends in one would only read "Unknown C++
+// exception". Every test program gets this listener, which names it while the failure is
+// reported (the exception is still being handled then).
+class EndPrinter : public ::testing::EmptyTestEventListener {
+  void OnTestPartResult(const ::testing::TestPartResult& r) override {
+    if (!r.failed()) return;
+    std::exception_ptr e = std::current_exception();
+    if (!e) return;
+    try {
+      std::rethrow_exception(e);
+    } catch (const FatalError& f) {
+      std::printf("FatalError %d (QUOR: Fehler %d)\n%s", f.code, f.code, f.trace.c_str());
+    } catch (const ProgramEnd& p) {
+      std::printf("ProgramEnd %d\n", p.code);
+    } catch (const RestartCall&) {
+      std::printf("RestartCall (the end of a call)\n");
+    } catch (...) {
+    }
+    std::fflush(stdout);
+  }
+};
+
+const bool kEndPrinter = [] {
+  ::testing::UnitTest::GetInstance()->listeners().Append(new EndPrinter);
+  return true;
+}();
+
+}  // namespace
 
 }  // namespace quor::test

@@ -4,6 +4,7 @@
 
 #include <sys/types.h>
 
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -23,6 +24,11 @@ struct TempBox {
   void Write(const std::string& rel, const std::string& bytes) const;
   std::string Read(const std::string& rel) const;  // empty when missing
   bool Exists(const std::string& rel) const;
+  // Waits until `done` holds, looking again at every change in the folder (a file made, written,
+  // renamed or removed) up to the deadline; true when it holds.
+  bool WaitUntil(const std::function<bool()>& done, double seconds) const;
+  // Waits until the file holds `text` (at least `count` times).
+  bool WaitText(const std::string& rel, const std::string& text, double seconds, int count = 1) const;
   // Writes quor.cfg from name := value pairs (values as CP437 bytes).
   void WriteConfig(const std::vector<std::pair<std::string, std::string>>& keys) const;
   // What every box needs to start: net files (from a description in the net tool's format; a

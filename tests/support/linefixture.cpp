@@ -41,6 +41,11 @@ std::string ReadHostFile(const std::string& path) {
   return std::string(std::istreambuf_iterator<char>(f), {});
 }
 
+void WriteHostFile(const std::string& path, const std::string& bytes) {
+  std::ofstream f(path, std::ios::binary | std::ios::trunc);
+  f.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
 std::string MakeBoxFolder() {
   char tmpl[] = "/tmp/quorline-XXXXXX";
   const char* d = mkdtemp(tmpl);
@@ -72,13 +77,10 @@ pf::FakePort* OpenCallerLine(bool carrier) {
     CarrierOk = true;
     InCall = false;
   }
-  PaceCount = 0;
-  PaceLimit = 60000;
-  CaptureOpen = false;
-  XonPause = 200;
-  TxClose(CallLogFile);  // a call log left open by an earlier test belongs to its folder
-  DevioUnitInit();
-  TextUnitInit();
+  PaceLimit = 60000;  // no pacing: the fake line takes everything at once
+  // What the call loop sets at the start of every call.
+  KeyTrail = "<nix>";
+  ChatRequest = DirectChatRequest = BreakInRequest = false;
   ResetTerminal();
   return port;
 }
@@ -93,19 +95,16 @@ void CallerLineTest::RecordEnde(const Text& r, std::uint8_t keep) {
 
 void CallerLineTest::SetUp() {
   box = MakeBoxFolder();
-  LogPath = "C:\\";
   pf::SetFakeClock(2026, 12, 26, 10, 0, 0);
-  pf::UseFakeConsole();
-  OpenConfig();
+  WriteHostFile(box + "/quor.cfg", "QuorPath := '\\'\r\nConsoleSocket := ''\r\n");
+  WriteHostFile(box + "/QUORVAR.DAT", "");
+  ResetModules(box);
   SetStartTime();
   port = OpenCallerLine();
   ASSERT_NE(port, nullptr);
   AnrufEndeProc = RecordEnde;
   reason.clear();
   ends = 0;
-  KeyTrail = "<nix>";
-  ChatRequest = DirectChatRequest = BreakInRequest = false;
-  MsgNumberHooks = tMsgNumberHooks{};
   port->ClearSent();
 }
 
@@ -116,7 +115,6 @@ void CallerLineTest::TearDown() {
   pf::FossilResetPorts();
   pf::UseRealClock();
   RemoveBoxFolder(box);
-  AnrufEndeProc = DefaultAnrufEnde;
   if (user_ != nullptr && AktUser == user_) {
     ::operator delete(AktUser);
     AktUser = nullptr;
@@ -151,25 +149,14 @@ void LineLayerTest::TimeHook(void* self) {
 }
 
 void LineLayerTest::StartLine(const std::string& config, int year, int month, int day) {
-  pf::ResetPaths();
-  pf::SetBoxFolder(box.dir);
-  ProgramInBox(box);
   pf::SetFakeClock(year, month, day, 12, 0, 0);
+  pf::FossilResetPorts();
+  box.Write("quor.cfg", "QuorPath := '\\'\r\n" + config);
+  ResetModules(box);
   pf::SetFakeTimeHook(TimeHook, this);
-  pf::ClearWaits();
-  pf::UseFakeConsole();
-  pf::ClearKeys();
-  pf::CtlClearKeys();
-  ClearExitProcs();
-  CheckBreak = false;
-  box.Write("quor.cfg", config);
-  OpenConfig();
-  LogPath = "C:\\";
+  OpenConfig();  // the line layer's keys are read again by InitLine
   TxOpenMemory(LocalText, &screen);
   TxOpenMemory(CallLogText, &log);
-  StatusLine.assign(80, ' ');
-  StatusFill = 1;
-  pf::FossilResetPorts();
   modem = &pf::InstallFakePort(0);
 }
 
@@ -190,10 +177,7 @@ void LineLayerTest::TearDown() {
   TxAssignClosed(LocalText);
   TxAssignClosed(CallLogText);
   TxAssignClosed(CallerText);
-  AnrufEndeProc = DefaultAnrufEnde;
   pf::FossilResetPorts();
-  pf::ClearWaits();
-  ClearExitProcs();
   pf::UseRealClock();
   pf::ResetPaths();
 }

@@ -1,10 +1,10 @@
-// Fixtures for the line-layer tests. CallerLineTest: a caller on fake port 0 with carrier, the
-// fake clock at 26.12.2026 10:00:00, a temporary box folder for the call log and text files, the
-// caller and call-log devices fresh, and the end of a call recorded. LineLayerTest: the raw layer
+// Fixtures for the line-layer tests. CallerLineTest: every module started afresh on a temporary
+// box folder (the call log and text files there), a caller on fake port 0 with carrier, the
+// fake clock at 26.12.2026 10:00:00, and the end of a call recorded. LineLayerTest: the raw layer
 // and modem control on fake ports with a configuration of the test's, the fake clock at noon with
 // a hook on every move, the local screen and the call log in memory.
-// Each SetUp puts back every piece of global line state a test may have changed, so that the
-// tests do not depend on their order.
+// The modules' initialisations give each test the state of a new start, whatever the test before
+// it changed.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -24,6 +24,7 @@ namespace quor::test {
 int Count(const std::string& s, const std::string& part);
 // A host file's bytes; empty when it is missing.
 std::string ReadHostFile(const std::string& path);
+void WriteHostFile(const std::string& path, const std::string& bytes);
 
 // A folder of its own under /tmp made the box folder (the root of every drive); the path has no
 // trailing '/'. Reading the configuration there gives every key its default.
@@ -34,9 +35,9 @@ void RemoveBoxFolder(const std::string& dir);
 // select characters.
 void ResetTerminal();
 
-// Fake port 0 opened as the caller's line (its carrier up when `carrier`, the call then running),
-// pacing, capture and XON pause at their values for a new call, the caller and call-log devices
-// fresh and the terminal of a new caller. Null when the port does not open.
+// Fake port 0 opened as the caller's line (its carrier up when `carrier`, the call then running)
+// without pacing, and the call's start as the call loop makes it (key trail, requests, the
+// terminal of a new caller). Null when the port does not open. After ResetModules.
 platform::FakePort* OpenCallerLine(bool carrier = true);
 
 class CallerLineTest : public ::testing::Test {

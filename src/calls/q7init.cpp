@@ -1,0 +1,83 @@
+#include "calls/q7init.h"
+
+#include "base/q7config.h"
+#include "base/q7fileio.h"
+#include "base/q7glob.h"
+#include "base/q7time.h"
+#include "base/q7video.h"
+#include "calls/q7call.h"
+#include "calls/q7ende.h"
+#include "calls/q7event.h"
+#include "calls/q7gruss.h"
+#include "calls/q7logzeit.h"
+#include "calls/q7main.h"
+#include "calls/q7user.h"
+#include "calls/q7utilg.h"
+#include "line/q7devio.h"
+#include "line/q7fossil.h"
+#include "line/q7modcfg.h"
+#include "line/q7raw.h"
+#include "line/q7reject.h"
+#include "line/q7term.h"
+#include "line/q7text.h"
+#include "store/q7disk.h"
+#include "store/q7grplo.h"
+#include "store/q7netadr.h"
+#include "store/q7usrdat.h"
+#include "store/qndef.h"
+
+namespace quor {
+
+namespace {
+
+// The drive roots of the box are a setting of the configuration, read right after it is loaded.
+void ConfigStart() {
+  OpenConfig();
+  ConfigDrives();
+}
+// The user file's module follows the message base's in one slot.
+void DiskStart() {
+  DiskInit();
+  InitUsrDat();
+}
+// The login's slot also starts the greeting with the time limit and the end of call, which
+// installs the end-of-call procedure.
+void UserStart() {
+  UserUnitInit();
+  GrussUnitInit();
+  EndeUnitInit();
+}
+
+struct tModulInit {
+  const char* name;
+  void (*init)();
+};
+
+// A module without an initialisation (yet) keeps its place with a null entry.
+constexpr tModulInit kModulInits[] = {
+    {"HeapTune", nullptr},          {"q7heapdbg", nullptr},        {"q7str", nullptr},
+    {"q7rtlfix", nullptr},          {"q7fileio", InitFileIo},      {"q7Config", ConfigStart},
+    {"q7glob", InitGlob},           {"q7time", TimeUnitInit},      {"q7video", InitVideo},
+    {"q7reject", RejectUnitInit},   {"q7fossil", FossilUnitInit},  {"q7modcfg", RawUnitInit},
+    {"q7raw", RawInit},             {"q7term", TermUnitInit},      {"qnDef", InitNetDef},
+    {"q7disk", DiskStart},          {"q7exec", nullptr},           {"q7utilg", InitUtilg},
+    {"q7devio", DevioUnitInit},     {"q7grplo", GrploInit},        {"q7netadr", NetAdrInit},
+    {"q7utilt", LoginZeitenLesen},  {"q7event", EventUnitInit},    {"q7parcache", nullptr},
+    {"q7prodec", nullptr},          {"q7lesen", nullptr},          {"q7zaehl", nullptr},
+    {"q7taulow", nullptr},          {"q7hook", nullptr},           {"q7user", UserStart},
+    {"q7locinf", nullptr},          {"q7info", nullptr},           {"q7prot", nullptr},
+    {"q7front", nullptr},           {"q7packer", nullptr},         {"q7text", TextUnitInit},
+    {"q7call", CallUnitInit},       {"q7prakt", nullptr},          {"q7proneu", nullptr},
+    {"q7usrlis", nullptr},          {"q7grpvrw", nullptr},         {"q7usred", nullptr},
+    {"q7meter", nullptr},           {"q7sysop", nullptr},          {"q7tauimp", nullptr},
+    {"q7tauinf", nullptr},          {"q7main", InitMain},
+};
+
+}  // namespace
+
+void ModulInit() {
+  for (const tModulInit& m : kModulInits)
+    if (m.init != nullptr) m.init();
+}
+
+}  // namespace quor
