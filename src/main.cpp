@@ -14,6 +14,8 @@
 #include "calls/q7main.h"
 #include "calls/q7user.h"
 #include "calls/q7utilg.h"
+#include "files/q7parcache.h"
+#include "files/q7prodec.h"
 #include "line/q7devio.h"
 #include "line/q7fossil.h"
 #include "line/q7modcfg.h"
@@ -62,7 +64,7 @@ constexpr tModulInit kModulInits[] = {
     {"q7disk", DiskStart},     {"q7exec", nullptr},    {"q7utilg", quor::InitUtilg},
     {"q7devio", quor::DevioUnitInit},    {"q7grplo", quor::GrploInit},   {"q7netadr", quor::NetAdrInit},
     {"q7utilt", quor::LoginZeitenLesen},    {"q7event", quor::EventUnitInit},
-    {"q7parcache", nullptr}, {"q7prodec", nullptr},  {"q7lesen", nullptr},
+    {"q7parcache", quor::ParCacheInit}, {"q7prodec", quor::ProgInit},  {"q7lesen", nullptr},
     {"q7zaehl", nullptr},    {"q7taulow", nullptr},  {"q7hook", nullptr},
     {"q7user", UserStart},     {"q7locinf", nullptr},  {"q7info", nullptr},
     {"q7prot", nullptr},     {"q7front", nullptr},   {"q7packer", nullptr},

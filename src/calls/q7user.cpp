@@ -14,6 +14,7 @@
 #include "calls/q7logzeit.h"
 #include "calls/q7main.h"
 #include "calls/q7utilg.h"
+#include "files/q7prodec.h"
 #include "line/q7devio.h"
 #include "line/q7edit.h"
 #include "line/q7farben.h"
@@ -603,6 +604,7 @@ void LogUserName(std::int16_t n) {
 
 void UserUnitInit() {
   InitModule("q7user");
+  UserHooks.gastDownload = GastDownloadErlaubt;
   AutoLogTab[kAutoMultiTausch] = "MultiTausch";
   AutoLogTab[kAutoQuorTausch] = "QuorTausch";
   AutoLogTab[kAutoGastTausch] = "GastTausch";
