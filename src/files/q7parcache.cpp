@@ -302,13 +302,12 @@ void ParCacheExit(int slot, bool close) {
   if (slot < 1 || slot > kParSlots) return;
   tParSlot& s = c.slots[slot];
   if (!s.Offen) return;
-  if (close) {
-    for (RecFile* f : {&s.Par, &s.Dat}) {
-      if (!f->IsOpen()) continue;
-      Text info = f->name + " " + FileInfo(*f);
-      bool ok = CloseFile(*f);
-      if (ProgDebug) Log("ParCacheExit: Close: " + info + (ok ? "" : " Failed!"));
-    }
+  // A file still open is closed either way: a released slot keeps no handle (and no lock).
+  for (RecFile* f : {&s.Par, &s.Dat}) {
+    if (!f->IsOpen()) continue;
+    Text info = f->name + " " + FileInfo(*f);
+    bool ok = CloseFile(*f);
+    if (close && ProgDebug) Log("ParCacheExit: Close: " + info + (ok ? "" : " Failed!"));
   }
   s.Modus = kCacheKein;
   s.Adaptiv = true;
@@ -321,7 +320,6 @@ void ParCacheExit(int slot, bool close) {
 void ParClose(int slot) { ParCacheExit(slot, true); }
 
 void ParCacheReset() {
-  // Files the end of the last call left open are closed with their slots.
   if (c.benutzt)
     for (int i = 1; i <= kParSlots; ++i) ParCacheExit(i, true);
   c.benutzt = true;

@@ -114,6 +114,7 @@ class AreaTest : public ::testing::Test {
     for (const std::string& g : groups) all += g;
     if (!groups.empty()) box.Write("QGRUPPEN.DAT", all);
     OpenConfig();
+    ConfigDrives();
     InitVideo();  // a heap guard of its own for every start
     GrploInit();
     ProgInit();
