@@ -23,6 +23,8 @@ bool NotOpen(const RecFile& f) {
 
 }  // namespace
 
+std::uint64_t RecReadCount = 0;
+
 bool OpenFile(RecFile& f, const Text& name, std::uint8_t mode, std::size_t recSize) {
   if (f.IsOpen()) CloseFile(f);
   f.name = name;
@@ -67,6 +69,7 @@ bool ReadBlock(RecFile& f, std::int32_t n, void* buf, std::int32_t count, std::i
   pf::DosResult();
   std::size_t want = static_cast<std::size_t>(count) * f.recSize;
   std::size_t read = 0;
+  ++RecReadCount;
   bool ok = pf::DosSeek(f.handle, static_cast<std::int64_t>(n) * static_cast<std::int64_t>(f.recSize)) &&
             pf::DosRead(f.handle, buf, want, read);
   if (!ok) return IoCheckRec(f, n);

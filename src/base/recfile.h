@@ -37,6 +37,8 @@ std::int32_t RecCount(RecFile& f);
 // of a short last record are in the buffer after them, but do not count). A failure of a record
 // operation keeps the record number for the I/O error line.
 bool ReadBlock(RecFile& f, std::int32_t n, void* buf, std::int32_t count, std::int32_t& got);
+// Block reads that reached a file since the start (tests and benchmarks count by difference).
+extern std::uint64_t RecReadCount;
 // Writes count records at record n; n == RecCount appends.
 bool WriteBlock(RecFile& f, std::int32_t n, const void* buf, std::int32_t count);
 // Reads record n; false when it lies past the end.

@@ -13,6 +13,8 @@
 #include "calls/q7main.h"
 #include "calls/q7user.h"
 #include "calls/q7utilg.h"
+#include "files/q7parcache.h"
+#include "files/q7prodec.h"
 #include "line/q7devio.h"
 #include "line/q7fossil.h"
 #include "line/q7modcfg.h"
@@ -62,8 +64,8 @@ constexpr tModulInit kModulInits[] = {
     {"q7raw", RawInit},             {"q7term", TermUnitInit},      {"qnDef", InitNetDef},
     {"q7disk", DiskStart},          {"q7exec", nullptr},           {"q7utilg", InitUtilg},
     {"q7devio", DevioUnitInit},     {"q7grplo", GrploInit},        {"q7netadr", NetAdrInit},
-    {"q7utilt", LoginZeitenLesen},  {"q7event", EventUnitInit},    {"q7parcache", nullptr},
-    {"q7prodec", nullptr},          {"q7lesen", nullptr},          {"q7zaehl", nullptr},
+    {"q7utilt", LoginZeitenLesen},  {"q7event", EventUnitInit},    {"q7parcache", ParCacheInit},
+    {"q7prodec", ProgInit},          {"q7lesen", nullptr},          {"q7zaehl", nullptr},
     {"q7taulow", nullptr},          {"q7hook", nullptr},           {"q7user", UserStart},
     {"q7locinf", nullptr},          {"q7info", nullptr},           {"q7prot", nullptr},
     {"q7front", nullptr},           {"q7packer", nullptr},         {"q7text", TextUnitInit},

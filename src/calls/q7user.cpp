@@ -16,6 +16,7 @@
 #include "calls/q7logzeit.h"
 #include "calls/q7main.h"
 #include "calls/q7utilg.h"
+#include "files/q7prodec.h"
 #include "line/q7devio.h"
 #include "line/q7edit.h"
 #include "line/q7farben.h"
@@ -591,6 +592,7 @@ bool NeuEinloggen() {
 void UserUnitInit() {
   gUser = UserState{};
   InitModule("q7user");
+  UserHooks.gastDownload = GastDownloadErlaubt;
   AutoLogTab[kAutoMultiTausch] = "MultiTausch";
   AutoLogTab[kAutoQuorTausch] = "QuorTausch";
   AutoLogTab[kAutoGastTausch] = "GastTausch";

@@ -318,7 +318,7 @@ TEST_F(Login, GuestGetsTheGuestRecordAndTheOffer) {
   EXPECT_EQ(e.art, Ende::Normal);
   EXPECT_NE(Sent().find("Sind Sie eingetragener Benutzer? (J/N) N\r\n"), std::string::npos);
   // A guest's umlauts are written out: nobody knows his terminal yet.
-  EXPECT_NE(Sent().find("der DOWNLOAD fuer Gaeste gesperrt"), std::string::npos) << Sent();
+  EXPECT_NE(Sent().find("Als Gast koennen Sie in QUOR"), std::string::npos) << Sent();
   EXPECT_NE(Sent().find("Wollen Sie sich jetzt als Benutzer eintragen? (J/N) J"), std::string::npos);
   EXPECT_EQ(offers, 1);
   EXPECT_EQ(AktUserNr, 0);

@@ -32,7 +32,7 @@ struct TempBox {
   // Writes quor.cfg from name := value pairs (values as CP437 bytes).
   void WriteConfig(const std::vector<std::pair<std::string, std::string>>& keys) const;
   // What every box needs to start: net files (from a description in the net tool's format; a
-  // box "TEST" with number 1 by default) and a user file.
+  // box "TEST" with number 1 by default), a user file and the demo box's file-area criteria.
   bool WriteBasics(const std::string& netDescription = "eigen 1\nbox 1 TEST\n") const;
 };
 
