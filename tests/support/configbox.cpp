@@ -35,6 +35,7 @@ void ResetModules(const std::string& dir, const std::vector<std::string>& args) 
   std::string d = dir.empty() || dir.back() == '/' ? dir : dir + "/";
   platform::ResetPaths();
   platform::SetBoxFolder(d);
+  WriteDemoCriteria(d);
   platform::UseFakeConsole();
   platform::ClearKeys();
   platform::CtlClearKeys();

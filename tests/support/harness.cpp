@@ -105,12 +105,16 @@ void TempBox::WriteConfig(const std::vector<std::pair<std::string, std::string>>
 bool TempBox::WriteBasics(const std::string& netDescription) const {
   Write("net.txt", netDescription);
   if (!Exists("QUSER.DAT")) Write("QUSER.DAT", "");
-  if (!Exists("qprog.dat")) {
-    std::ifstream demo(std::string(QUOR_SOURCE_DIR) + "/box/qprog.dat", std::ios::binary);
-    Write("qprog.dat", std::string(std::istreambuf_iterator<char>(demo), {}));
-  }
+  WriteDemoCriteria(dir);
   std::string cmd = "cd '" + dir + "' && mkdir -p NET && '" + BuiltProgram("qnetdef") + "' net.txt NET >/dev/null 2>&1";
   return std::system(cmd.c_str()) == 0;
+}
+
+void WriteDemoCriteria(const std::string& dir) {
+  const std::string path = (dir.empty() || dir.back() == '/' ? dir : dir + "/") + "qprog.dat";
+  if (std::filesystem::exists(path)) return;
+  std::ifstream demo(std::string(QUOR_SOURCE_DIR) + "/box/qprog.dat", std::ios::binary);
+  std::ofstream(path, std::ios::binary) << demo.rdbuf();
 }
 
 int FreeTcpPort() {

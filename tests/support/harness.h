@@ -36,6 +36,10 @@ struct TempBox {
   bool WriteBasics(const std::string& netDescription = "eigen 1\nbox 1 TEST\n") const;
 };
 
+// The demo box's file-area criteria (qprog.dat) in a box folder that has none, so that the file
+// areas start sound.
+void WriteDemoCriteria(const std::string& dir);
+
 // A TCP port on 127.0.0.1 that was free a moment ago.
 int FreeTcpPort();
 
