@@ -15,6 +15,7 @@
 #include "calls/q7user.h"
 #include "calls/q7utilg.h"
 #include "line/q7devio.h"
+#include "line/q7exec.h"
 #include "line/q7fossil.h"
 #include "line/q7modcfg.h"
 #include "line/q7raw.h"
@@ -59,7 +60,7 @@ constexpr tModulInit kModulInits[] = {
     {"q7time", quor::TimeUnitInit},                  {"q7video", quor::InitVideo},
     {"q7reject", quor::RejectUnitInit},   {"q7fossil", quor::FossilUnitInit},  {"q7modcfg", quor::RawUnitInit},
     {"q7raw", quor::RawInit},      {"q7term", quor::TermUnitInit},    {"qnDef", quor::InitNetDef},
-    {"q7disk", DiskStart},     {"q7exec", nullptr},    {"q7utilg", quor::InitUtilg},
+    {"q7disk", DiskStart},     {"q7exec", quor::ExecInit},    {"q7utilg", quor::InitUtilg},
     {"q7devio", quor::DevioUnitInit},    {"q7grplo", quor::GrploInit},   {"q7netadr", quor::NetAdrInit},
     {"q7utilt", quor::LoginZeitenLesen},    {"q7event", quor::EventUnitInit},
     {"q7parcache", nullptr}, {"q7prodec", nullptr},  {"q7lesen", nullptr},

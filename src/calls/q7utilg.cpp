@@ -14,7 +14,6 @@ namespace quor {
 
 bool IstSysop = false;
 
-Text ComSpec;
 std::uint16_t BeitragsLevel = 0;
 bool DumpCore = false;
 bool CloseAllHandles = false;
