@@ -14,6 +14,7 @@
 #include "calls/q7main.h"
 #include "calls/q7user.h"
 #include "calls/q7utilg.h"
+#include "files/q7packer.h"
 #include "line/q7devio.h"
 #include "line/q7exec.h"
 #include "line/q7fossil.h"
@@ -66,7 +67,7 @@ constexpr tModulInit kModulInits[] = {
     {"q7parcache", nullptr}, {"q7prodec", nullptr},  {"q7lesen", nullptr},
     {"q7zaehl", nullptr},    {"q7taulow", nullptr},  {"q7hook", nullptr},
     {"q7user", UserStart},     {"q7locinf", nullptr},  {"q7info", nullptr},
-    {"q7prot", nullptr},     {"q7front", nullptr},   {"q7packer", nullptr},
+    {"q7prot", nullptr},     {"q7front", nullptr},   {"q7packer", quor::PackerInit},
     {"q7text", quor::TextUnitInit},     {"q7call", quor::CallUnitInit},    {"q7prakt", nullptr},
     {"q7proneu", nullptr},   {"q7usrlis", nullptr},  {"q7grpvrw", nullptr},
     {"q7usred", nullptr},    {"q7meter", nullptr},   {"q7sysop", nullptr},
