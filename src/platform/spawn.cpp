@@ -18,10 +18,10 @@ namespace quor::platform {
 
 namespace {
 
-int DosCodeOfExec(int err) {
+int DosCodeOfExec(int err, const std::string& program) {
   if (err == ENOEXEC) return 11;
   if (err == E2BIG) return 10;
-  std::uint16_t code = DosErrorFromErrno(err).code;
+  std::uint16_t code = DosErrorFromErrno(err, program).code;
   return code == 0 ? 1 : code;
 }
 
@@ -100,7 +100,7 @@ pid_t StartChild(const std::string& program, const std::vector<std::string>& arg
   ::close(pipeFds[0]);
   if (n == static_cast<ssize_t>(sizeof err)) {
     WaitChild(pid);
-    dosError = DosCodeOfExec(err);
+    dosError = DosCodeOfExec(err, program);
     return -1;
   }
   return pid;
