@@ -90,7 +90,7 @@ class PackerTest : public test::CallerLineTest {
     ASSERT_TRUE(platform::ChangeDosDir("C:\\"));
   }
   void TearDown() override {
-    platform::ChangeDosDir("C:\\");
+    std::filesystem::current_path("/tmp");  // the box folder goes
     CallerLineTest::TearDown();
   }
   std::string Host(const std::string& rel) { return box + "/" + rel; }

@@ -31,7 +31,7 @@ class ExecTest : public test::CallerLineTest {
   void TearDown() override {
     ModemNr = 0;
     ModemRecs[1] = nullptr;
-    platform::ChangeDosDir("C:\\");
+    std::filesystem::current_path("/tmp");  // the box folder goes
     ExecInit();
     CallerLineTest::TearDown();
   }

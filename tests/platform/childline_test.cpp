@@ -33,12 +33,14 @@ class ChildTest : public ::testing::Test {
   void SetUp() override {
     char tmpl[] = "/tmp/quorchild-XXXXXX";
     dir = mkdtemp(tmpl);
+    ASSERT_EQ(chdir(dir.c_str()), 0);  // children start in the current folder
     ResetChildHandles();
   }
   void TearDown() override {
     ResetChildHandles();
     FossilResetPorts();
     ClearWaits();
+    (void)!chdir("/tmp");
     fs::remove_all(dir);
   }
   std::string Script(const std::string& name, const std::string& text, int mode = 0755) {
