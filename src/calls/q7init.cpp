@@ -13,9 +13,11 @@
 #include "calls/q7main.h"
 #include "calls/q7user.h"
 #include "calls/q7utilg.h"
+#include "files/q7packer.h"
 #include "files/q7parcache.h"
 #include "files/q7prodec.h"
 #include "line/q7devio.h"
+#include "line/q7exec.h"
 #include "line/q7fossil.h"
 #include "line/q7modcfg.h"
 #include "line/q7raw.h"
@@ -62,13 +64,13 @@ constexpr tModulInit kModulInits[] = {
     {"q7glob", InitGlob},           {"q7time", TimeUnitInit},      {"q7video", InitVideo},
     {"q7reject", RejectUnitInit},   {"q7fossil", FossilUnitInit},  {"q7modcfg", RawUnitInit},
     {"q7raw", RawInit},             {"q7term", TermUnitInit},      {"qnDef", InitNetDef},
-    {"q7disk", DiskStart},          {"q7exec", nullptr},           {"q7utilg", InitUtilg},
+    {"q7disk", DiskStart},          {"q7exec", ExecInit},           {"q7utilg", InitUtilg},
     {"q7devio", DevioUnitInit},     {"q7grplo", GrploInit},        {"q7netadr", NetAdrInit},
     {"q7utilt", LoginZeitenLesen},  {"q7event", EventUnitInit},    {"q7parcache", ParCacheInit},
     {"q7prodec", ProgInit},          {"q7lesen", nullptr},          {"q7zaehl", nullptr},
     {"q7taulow", nullptr},          {"q7hook", nullptr},           {"q7user", UserStart},
     {"q7locinf", nullptr},          {"q7info", nullptr},           {"q7prot", nullptr},
-    {"q7front", nullptr},           {"q7packer", nullptr},         {"q7text", TextUnitInit},
+    {"q7front", nullptr},           {"q7packer", PackerInit},         {"q7text", TextUnitInit},
     {"q7call", CallUnitInit},       {"q7prakt", nullptr},          {"q7proneu", nullptr},
     {"q7usrlis", nullptr},          {"q7grpvrw", nullptr},         {"q7usred", nullptr},
     {"q7meter", nullptr},           {"q7sysop", nullptr},          {"q7tauimp", nullptr},

@@ -16,7 +16,6 @@ namespace {
 
 struct UtilgState {
   bool IstSysop = false;
-  Text ComSpec;
   std::uint16_t BeitragsLevel = 0;
   bool DumpCore = false;
   bool CloseAllHandles = false;
@@ -37,7 +36,6 @@ UtilgState gUtilg;
 }  // namespace
 
 bool& IstSysop = gUtilg.IstSysop;
-Text& ComSpec = gUtilg.ComSpec;
 std::uint16_t& BeitragsLevel = gUtilg.BeitragsLevel;
 bool& DumpCore = gUtilg.DumpCore;
 bool& CloseAllHandles = gUtilg.CloseAllHandles;

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "line/q7exec.h"
 #include "platform/cp437.h"
 #include "store/q7usrdat.h"
 
@@ -23,7 +24,7 @@ inline constexpr std::string_view KlassenBuchstaben = "GNUZMS";
 extern bool& IstSysop;
 
 // Keys requested by the initialisation, in this order.
-extern Text& ComSpec;                     // at most 79; COMSPEC, else empty (the shell of the host)
+// ComSpec (line/q7exec.h): at most 79; COMSPEC, else empty (the shell of the host)
 extern std::uint16_t& BeitragsLevel;      // 0: every caller admitted everywhere
 extern bool& DumpCore;
 extern bool& CloseAllHandles;

@@ -93,6 +93,9 @@ struct PortBackend {
   virtual void SetFlow(std::uint8_t flags) = 0;
   // 14h. Only recorded: nothing here restarts the machine when the carrier goes.
   virtual void SetWatchdog(bool on) = 0;
+  // The descriptor of a serial line, handed to a child program as its standard handles; -1 for
+  // a device that has none to hand (the child then gets a pty relayed to the port).
+  virtual int LineFd() { return -1; }
 };
 
 // Puts a device of the caller's making on a port (the fake port of the tests).

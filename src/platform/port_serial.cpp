@@ -147,6 +147,7 @@ struct SerialPort final : PortBackend {
     tx.Push(c);
     Service();
   }
+  int LineFd() override { return gone ? -1 : fd; }
   bool Carrier() override {
     if (fd < 0 || gone) return false;
     int bits = 0;

@@ -44,9 +44,9 @@ int PendingCount() {
   return n;
 }
 
-// One poll of all descriptors for at most timeoutMs of program time (0 = just look); runs the
+// One poll of all descriptors for at most realTimeout milliseconds of wall time; runs the
 // handlers of the ready ones and returns how many were ready. Does not touch the fake clock.
-int PollOnce(int timeoutMs) {
+int PollReal(int realTimeout) {
   auto& entries = W().entries;
   std::vector<pollfd> fds;
   fds.reserve(entries.size());
@@ -55,11 +55,6 @@ int PollOnce(int timeoutMs) {
     if (e.events & kWaitRead) ev |= POLLIN;
     if (e.events & kWaitWrite) ev |= POLLOUT;
     fds.push_back(pollfd{e.fd, ev, 0});
-  }
-  int realTimeout = 0;
-  if (timeoutMs > 0) {
-    double speed = TimeSpeed();
-    realTimeout = std::max(1, static_cast<int>(timeoutMs / speed));
   }
   int r = poll(fds.data(), fds.size(), realTimeout);
   if (r <= 0) return 0;  // timeout, or EINTR: the caller's loop looks again
@@ -81,6 +76,13 @@ int PollOnce(int timeoutMs) {
     if (still && e.handler) e.handler(e.fd, ev, e.context);
   }
   return static_cast<int>(ready.size());
+}
+
+// The same for at most timeoutMs of program time (0 = just look).
+int PollOnce(int timeoutMs) {
+  int realTimeout = 0;
+  if (timeoutMs > 0) realTimeout = std::max(1, static_cast<int>(timeoutMs / TimeSpeed()));
+  return PollReal(realTimeout);
 }
 
 }  // namespace
@@ -123,6 +125,10 @@ int WaitInputs(int maxMilliseconds) {
     return ready;
   }
   return PollOnce(pending > 0 ? 0 : timeout) + pending;
+}
+
+int WaitDescriptors(int realMilliseconds) {
+  return PollReal(std::clamp(realMilliseconds, 0, kOneTickMs));
 }
 
 void SleepMs(int64_t milliseconds) {

@@ -29,6 +29,11 @@ void UnregisterPending(PendingProbe probe, void* context);
 // ready ones. Returns how many were ready (probes included); 0 after a timeout.
 int WaitInputs(int maxMilliseconds);
 
+// A wait beside a child program, which runs in wall time: one poll of the descriptors alone for
+// at most min(realMilliseconds, one tick) of wall time, whatever the fake clock or the pending
+// probes say. Returns how many were ready.
+int WaitDescriptors(int realMilliseconds);
+
 // Waits the given time, serving inputs meanwhile; with the fake clock it advances the fake time.
 void SleepMs(int64_t milliseconds);
 
