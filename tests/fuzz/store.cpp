@@ -26,13 +26,15 @@ const char* const kFiles[] = {"QUSER.DAT",    "QUSER.IDX",    "MSG-PERS.PAR",
                               "MSG-PERS.DAT", "MSG-PERS.IDX", "MSG-ALLG.PAR",
                               "MSG-ALLG.DAT", "MSG-ALLG.IDX", "QU-1.DAT"};
 
-// Turning an old clear-text password into a hash takes tens of milliseconds: one per input keeps
-// that road open without making it the whole run.
-void OneClearPassword(std::string& users, bool& seen) {
+// Turning an old clear-text password into a hash costs ten times the rest of a start: one input
+// in 64 (by its length) keeps its first clear password, the others none, so that the road stays
+// open without taking the whole run.
+void ClearPasswords(std::string& users, bool& keep) {
   for (std::size_t at = 0; at + sizeof(tBen) <= users.size(); at += sizeof(tBen)) {
     bool clear = users[at + offsetof(tBen, PassSchema)] == 0 && users[at + offsetof(tBen, Password)] != 0;
-    if (clear && seen) users[at + offsetof(tBen, Password)] = 0;
-    seen = seen || clear;
+    if (!clear) continue;
+    if (!keep) users[at + offsetof(tBen, Password)] = 0;
+    keep = false;
   }
 }
 
@@ -91,9 +93,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Settings();
   Clean();
   std::vector<std::string> parts = fuzz::SplitParts(data, size);
-  bool clearSeen = false;
+  bool keepClear = size % 64 == 0;
   for (std::size_t i : {0u, 8u})
-    if (i < parts.size()) OneClearPassword(parts[i], clearSeen);
+    if (i < parts.size()) ClearPasswords(parts[i], keepClear);
   for (std::size_t i : {0u, 2u, 3u, 5u, 6u, 8u, 1u, 4u, 7u})
     if (i < parts.size()) box.Write(kFiles[i], parts[i]);
 

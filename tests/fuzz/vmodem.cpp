@@ -6,7 +6,6 @@
 // Callers are plain sockets on loopback, so every byte the input holds reaches the modem as sent.
 #include <arpa/inet.h>
 #include <netinet/in.h>
-#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -56,9 +55,9 @@ struct Line {
     a.sin_family = AF_INET;
     a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     a.sin_port = htons(static_cast<std::uint16_t>(port));
-    ::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);  // loopback: done or in progress
-    pollfd p{fd, POLLOUT, 0};
-    ::poll(&p, 1, 100);
+    // Loopback connects at once while the listener's backlog has room; a caller the full backlog
+    // keeps waiting stays in progress, as he would on a real line.
+    ::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
   }
   void Send(const std::string& s) {
     if (fd >= 0) (void)::send(fd, s.data(), s.size(), MSG_NOSIGNAL | MSG_DONTWAIT);

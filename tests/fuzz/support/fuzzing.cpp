@@ -1,5 +1,7 @@
 #include "support/fuzzing.h"
 
+#include <stdlib.h>
+
 #include <filesystem>
 
 #include "platform/dospath.h"
@@ -38,7 +40,17 @@ std::string Script::Line() {
   return s;
 }
 
-FuzzBox::FuzzBox() { Clear(); }
+// In memory where the host has it: the store commits every write, and a disk would make each input
+// wait for its syncs.
+FuzzBox::FuzzBox() {
+  char tmpl[] = "/dev/shm/quorfuzz-XXXXXX";
+  if (const char* d = mkdtemp(tmpl)) {
+    std::error_code ec;
+    std::filesystem::remove(box_.dir, ec);
+    box_.dir = std::string(d) + "/";
+  }
+  Clear();
+}
 
 void FuzzBox::Clear() {
   std::error_code ec;
