@@ -161,6 +161,14 @@ void GlobExit(int, bool) {
 
 void InitGlob() {
   if (AktUser != nullptr) ::operator delete(AktUser);
+  // The after-call chain of an earlier start is the modules' again: free it before they re-register.
+  tNachAnruf* n = NachAnrufListe;
+  while (n != nullptr && n->prev != nullptr) n = n->prev;
+  while (n != nullptr) {
+    tNachAnruf* next = n->next;
+    delete n;
+    n = next;
+  }
   g = GlobState{};
   ConfigModul = "q7glob";
 
