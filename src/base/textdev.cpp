@@ -188,7 +188,11 @@ bool TxReadLn(TextDev& d, Text& line) {
   return !eof;
 }
 
-void TxAssignClosed(TextDev& d) { d = TextDev{}; }
+// A host file still held (a device assigned anew while open) is released, never leaked.
+void TxAssignClosed(TextDev& d) {
+  if (d.file != nullptr) platform::HostClose(Fp(d));
+  d = TextDev{};
+}
 
 void TxInstall(TextDev& d, const char* kind, const TxProcs& procs) {
   d = TextDev{};
