@@ -151,17 +151,9 @@ void WriteQuorVar() {
   if (!WriteFileAtomic(QuorPath + kQuorVarName, bytes)) Fatal(IoErrCode != 0 ? IoErrCode : 101);
 }
 
-void GlobExit(int, bool) {
-  TxClose(CallLogText);
-  TxClose(CallerText);
-  TxClose(LocalText);
-  if (AktUser != nullptr) ::operator delete(AktUser);
-  AktUser = nullptr;
-}
-
-void InitGlob() {
-  if (AktUser != nullptr) ::operator delete(AktUser);
-  // The after-call chain of an earlier start is the modules' again: free it before they re-register.
+namespace {
+// The after-call chain is freed with the unit: at its exit and before a new start re-registers.
+void FreeNachAnruf() {
   tNachAnruf* n = NachAnrufListe;
   while (n != nullptr && n->prev != nullptr) n = n->prev;
   while (n != nullptr) {
@@ -169,6 +161,22 @@ void InitGlob() {
     delete n;
     n = next;
   }
+  NachAnrufListe = nullptr;
+}
+}  // namespace
+
+void GlobExit(int, bool) {
+  TxClose(CallLogText);
+  TxClose(CallerText);
+  TxClose(LocalText);
+  if (AktUser != nullptr) ::operator delete(AktUser);
+  AktUser = nullptr;
+  FreeNachAnruf();
+}
+
+void InitGlob() {
+  if (AktUser != nullptr) ::operator delete(AktUser);
+  FreeNachAnruf();
   g = GlobState{};
   ConfigModul = "q7glob";
 
