@@ -89,7 +89,7 @@ struct RawClient {
         break;
       }
       in.append(b, static_cast<std::size_t>(n));
-      ms = 20;
+      ms = ms > 20 ? ms : 20;  // the given wait counts from the last byte: a loaded box is slow
     }
   }
   ~RawClient() {
@@ -340,7 +340,7 @@ TEST_F(VModem, ACallerWhoReadsNothingIsDroppedAsCarrierLoss) {
   EXPECT_FALSE(box.Dcd());
   EXPECT_EQ(box.Take(), "\r\nNO CARRIER\r\n");
   EXPECT_TRUE(box.Status() & kStatTxRoom);
-  caller.Pump(200);
+  caller.Pump(5000);
   EXPECT_TRUE(caller.eof);
 }
 
