@@ -82,13 +82,13 @@ TEST_F(CheckNameTest, NamesToUsersWithTheirTexts) {
     Keys(c.keys);
     std::int16_t nr = CheckName(c.name, c.f.asRecipient, c.f.withDeleted, c.f.interactive, c.f.anyAddress);
     EXPECT_EQ(nr, c.nr);
-    if (c.empfaenger) EXPECT_EQ(EmpfaengerName, c.empfaenger);
+    if (c.empfaenger) { EXPECT_EQ(EmpfaengerName, c.empfaenger); }
     std::string sent = Sent();
-    if (*c.online) EXPECT_NE(sent.find(c.online), std::string::npos) << sent;
+    if (*c.online) { EXPECT_NE(sent.find(c.online), std::string::npos) << sent; }
     // Without a caller only the refusal of an address the check does not admit reaches the line.
-    if (!c.f.interactive && c.beitragsLevel == 0) EXPECT_EQ(sent, c.online);
+    if (!c.f.interactive && c.beitragsLevel == 0) { EXPECT_EQ(sent, c.online); }
     EXPECT_EQ(CheckNameFehler, c.f.interactive && !*c.fehler ? CheckNameFehler : Text(c.fehler));
-    if (std::string(c.keys) == "\x1b") EXPECT_EQ(sent.find("nicht gefunden"), std::string::npos) << sent;
+    if (std::string(c.keys) == "\x1b") { EXPECT_EQ(sent.find("nicht gefunden"), std::string::npos) << sent; }
   }
 }
 

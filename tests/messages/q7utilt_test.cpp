@@ -90,7 +90,7 @@ TEST_F(Utilt, DatumPruefenChecksAndNormalises) {
   for (const Case& c : cases) {
     Text d = c.in;
     EXPECT_EQ(DatumPruefen(d), c.ok) << c.in;
-    if (c.ok) EXPECT_EQ(d, c.out) << c.in;
+    if (c.ok) { EXPECT_EQ(d, c.out) << c.in; }
   }
 }
 
@@ -148,9 +148,9 @@ TEST_F(Utilt, GruppeWaehlenExactPrefixHiddenAndLists) {
     EXPECT_EQ(GruppeWaehlen(nr, false), c.ok) << c.keys;
     std::string sent = Sent();
     EXPECT_EQ(nr, c.nr) << c.keys;
-    if (c.ok) EXPECT_EQ(AktGrup.Name.str(), GrupName(c.nr));
+    if (c.ok) { EXPECT_EQ(AktGrup.Name.str(), GrupName(c.nr)); }
     EXPECT_NE(sent.find(c.said), std::string::npos) << c.keys << sent;
-    if (*c.never) EXPECT_EQ(sent.find(c.never), std::string::npos) << c.keys << sent;
+    if (*c.never) { EXPECT_EQ(sent.find(c.never), std::string::npos) << c.keys << sent; }
   }
   // A guest reading a group open to registered users only.
   AktUser->Nummer = 0;
