@@ -18,11 +18,13 @@
 #include "line/q7modem.h"
 #include "line/q7raw.h"
 #include "line/q7reject.h"
+#include "messages/q7utilt.h"
 #include "platform/console.h"
 #include "platform/dosfile.h"
 #include "platform/dospath.h"
 #include "platform/shell.h"
 #include "platform/spawn.h"
+#include "store/qndef.h"
 
 namespace quor {
 
@@ -128,14 +130,16 @@ void DosShell() {
 }
 
 void Notify(const Text& line) {
-  CallHooks.notify("QUOR 7.96/dpmi/xv"_cp, "Sommerzeit-Umstellung"_cp, "Sysop"_cp, line);
-  TxWriteLn(CallLogText, ">>> " + line);
+  CallHooks.notify("QUOR 7.96/dpmi/xv"_cp, "Sommerzeit-Umstellung"_cp, "Sysop"_cp + AtOwnBox, line);
 }
 
 }  // namespace
 
 void CallUnitInit() {
   gCall = CallState{};
+  CallHooks.notify = [](const Text& from, const Text& subject, const Text& to, const Text& line) {
+    Notify(from, subject, {line}, 0, to);
+  };
   InitModule("q7call");
   SommerzeitUpdate = ConfigBoolean("SommerzeitUpdate", true);
   DirectPortWakeup = ConfigBoolean("DirectPortWakeup", false);

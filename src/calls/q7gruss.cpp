@@ -22,6 +22,7 @@
 #include "line/q7raw.h"
 #include "line/q7term.h"
 #include "line/q7text.h"
+#include "messages/q7utilt.h"
 #include "store/q7disk.h"
 #include "store/qndef.h"
 
@@ -412,6 +413,10 @@ void LoginZeitLimit(bool reLogin) {
 
 void GrussUnitInit() {
   gGruss = GrussState{};
+  GrussHooks.notify = [](const Text& from, const Text& subject, const Text& to,
+                         const std::vector<Text>& lines) {
+    Notify(from, subject, lines, static_cast<int>(lines.size()) - 1, to);
+  };
   InitModule("q7gruss");
 }
 

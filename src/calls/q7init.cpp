@@ -23,6 +23,8 @@
 #include "line/q7raw.h"
 #include "line/q7reject.h"
 #include "line/q7term.h"
+#include "messages/q7empf.h"
+#include "messages/q7utilt.h"
 #include "line/q7text.h"
 #include "store/q7disk.h"
 #include "store/q7grplo.h"
@@ -43,6 +45,15 @@ void ConfigStart() {
 void DiskStart() {
   DiskInit();
   InitUsrDat();
+}
+// The dialogue utilities, and the login-time table in their slot; the call handling hands the
+// caller's rights down to the recipient check.
+void UtiltStart() {
+  UtiltInit();
+  LoginZeitenLesen();
+  DialogHooks.istSysop = [] { return IstSysop; };
+  DialogHooks.nurZahler = NurZahler;
+  DialogHooks.benutzerName = BenutzerName;
 }
 // The login's slot also starts the greeting with the time limit and the end of call, which
 // installs the end-of-call procedure.
@@ -66,7 +77,7 @@ constexpr tModulInit kModulInits[] = {
     {"q7raw", RawInit},             {"q7term", TermUnitInit},      {"qnDef", InitNetDef},
     {"q7disk", DiskStart},          {"q7exec", ExecInit},           {"q7utilg", InitUtilg},
     {"q7devio", DevioUnitInit},     {"q7grplo", GrploInit},        {"q7netadr", NetAdrInit},
-    {"q7utilt", LoginZeitenLesen},  {"q7event", EventUnitInit},    {"q7parcache", ParCacheInit},
+    {"q7utilt", UtiltStart},       {"q7event", EventUnitInit},    {"q7parcache", ParCacheInit},
     {"q7prodec", ProgInit},          {"q7lesen", nullptr},          {"q7zaehl", nullptr},
     {"q7taulow", nullptr},          {"q7hook", nullptr},           {"q7user", UserStart},
     {"q7locinf", nullptr},          {"q7info", nullptr},           {"q7prot", nullptr},

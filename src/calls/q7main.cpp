@@ -22,6 +22,7 @@
 #include "line/q7raw.h"
 #include "line/q7term.h"
 #include "line/q7text.h"
+#include "messages/q7utilt.h"
 #include "platform/clock.h"
 #include "platform/dospath.h"
 #include "platform/progfile.h"
@@ -361,6 +362,7 @@ void AnrufBanner() {
                             NowText() + " Uhr.");
   TxWriteLn(CallerText);
   ShowTextFile(QuorPath + "QTITEL.DAT");
+  if (SpruchDesTages) WortZumTag();
   TxFlush(CallerText);
 }
 

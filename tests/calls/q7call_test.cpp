@@ -202,7 +202,6 @@ TEST_F(Waiting, SummerTimeNotesNameTheSwitchWhenItHappens) {
     }
     ASSERT_FALSE(notes.empty()) << c.what;
     EXPECT_EQ(notes.back(), c.note) << c.what;
-    EXPECT_NE(log.find(">>> " + std::string(c.note)), std::string::npos) << log;
     EXPECT_EQ(QuorVar.UmstellungsTag, Today()) << c.what;
     EXPECT_EQ(box.Read("QUORVAR.DAT").size(), 100u);
   }

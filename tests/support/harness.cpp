@@ -105,6 +105,7 @@ void TempBox::WriteConfig(const std::vector<std::pair<std::string, std::string>>
 bool TempBox::WriteBasics(const std::string& netDescription) const {
   Write("net.txt", netDescription);
   if (!Exists("QUSER.DAT")) Write("QUSER.DAT", "");
+  if (!Exists("QSPRUCH.TXT")) Write("QSPRUCH.TXT", "Heute ist ein guter Tag.\r\n");
   WriteDemoCriteria(dir);
   std::string cmd = "cd '" + dir + "' && mkdir -p NET && '" + BuiltProgram("qnetdef") + "' net.txt NET >/dev/null 2>&1";
   return std::system(cmd.c_str()) == 0;

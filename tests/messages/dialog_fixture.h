@@ -1,0 +1,132 @@
+// A caller on a fake line in a box with users, groups and net names, for the recipient check and
+// the dialogue utilities: every module started afresh, the fake clock on Wednesday 23.12.2026 at
+// 10:00, the call log in memory.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <sodium.h>
+
+#include <string>
+#include <vector>
+
+#include "base/q7glob.h"
+#include "base/q7time.h"
+#include "base/textdev.h"
+#include "calls/q7utilg.h"
+#include "line/q7text.h"
+#include "platform/clock.h"
+#include "platform/dospath.h"
+#include "platform/fakeport.h"
+#include "platform/fossil.h"
+#include "store/q7disk.h"
+#include "store/q7grplo.h"
+#include "store/q7usrdat.h"
+#include "store/qndef.h"
+#include "support/configbox.h"
+#include "support/harness.h"
+#include "support/linefixture.h"
+
+namespace quor::test {
+
+class DialogTest : public ::testing::Test {
+ protected:
+  TempBox box;
+  platform::FakePort* port = nullptr;
+  std::string log;
+
+  void SetUp() override {
+    ASSERT_GE(sodium_init(), 0);
+    box.Write("quor.cfg", "QuorPath := '\\'\r\nConsoleSocket := ''\r\n");
+    box.Write("QUORVAR.DAT", "");
+    platform::SetFakeClock(2026, 12, 23, 10, 0, 0);
+    ResetModules(box);
+    port = OpenCallerLine();
+    ASSERT_NE(port, nullptr);
+    TxOpenMemory(CallLogText, &log);
+    AllocAktUser();
+    AktUser->Nummer = 4;
+    AktUser->Status = 'N';
+
+    Users({{"JENS", "MEIER", 'N'}, {"JOHANN", "MEIER", 'N'}, {"KARL", "WEG", 'X'},
+           {"EVA", "STRAUSS", 'N'}});
+    Groups({Group("TECHNIK", 4, {gfOefftl}), Group("GEHEIM", 2, {gfGeheim}),
+            Group("TEXTE", 1, {gfOefftl}), Group("INTERN", 1, {})});
+    BoxNamen = {};
+    BoxNamen[1] = "TESTBOX";
+    BoxNamen[2] = "NORD";
+    BoxNamen[3] = "SUED";
+    BoxNamenDa = true;
+    BoxPartner = {};
+    BoxPartner[2] = true;
+    OwnBoxNr = 1;
+    OwnBoxName = "TESTBOX";
+    AtOwnBox = " @ TESTBOX";
+    NetDefDa = true;
+    GateTab = {};
+    GateTab[0].Name = "FIDO";
+    GateTab[0].Code = -3;
+    port->ClearSent();
+  }
+
+  void TearDown() override {
+    CloseMsgBase();
+    UsrDatExit(0, false);
+    TxClose(CallerText);
+    TxAssignClosed(CallLogText);
+    platform::FossilResetPorts();
+    platform::UseRealClock();
+    platform::ResetPaths();
+  }
+
+  struct U {
+    const char* vor;
+    const char* nach;
+    char status;
+  };
+  void Users(const std::vector<U>& users) {
+    std::string all;
+    std::int16_t nr = 0;
+    for (const U& u : users) {
+      tBen b{};
+      b.Status = u.status;
+      b.Nummer = ++nr;
+      b.Vorname = Utf8ToCp437(u.vor);
+      b.Nachname = Utf8ToCp437(u.nach);
+      b.PassSchema = 1;
+      all.append(reinterpret_cast<const char*>(&b), sizeof b);
+    }
+    box.Write("QUSER.DAT", all);
+    UseUsrIdxFile = false;
+    UserIndex();
+  }
+  void Groups(const std::vector<tGrup>& groups) {
+    std::string all;
+    for (const tGrup& g : groups) all.append(reinterpret_cast<const char*>(&g), sizeof g);
+    box.Write("QGRUPPEN.DAT", all);
+    GrploInit();
+  }
+  static tGrup Group(const char* name, std::int16_t chef, std::vector<int> flags) {
+    tGrup g{};
+    g.Name = name;
+    g.Chef = chef;
+    for (int f : flags) g.Flags[f] = true;
+    return g;
+  }
+
+  // The caller types the keys one by one, two ticks apart, while the box waits (a key typed
+  // ahead would cut a question short); what the box sent is taken afresh.
+  void Keys(const std::string& keys) {
+    port->ClearSent();
+    int tick = 2;
+    for (char k : keys) {
+      port->FeedAfter(tick, std::string(1, k));
+      tick += 2;
+    }
+  }
+  std::string Sent() {
+    TxFlush(CallerText);
+    return port->sent;
+  }
+};
+
+}  // namespace quor::test
