@@ -88,7 +88,8 @@ TEST_F(Q7Term, ColoursFromTheConfiguration) {
                                       "TermColor.Menu := FALSE\r\n";
   OpenConfig();
   TermUnitInit();
-  OpenConfig();
+  std::ofstream(box + "/quor.cfg", std::ios::trunc).flush();
+  OpenConfig();  // an empty configuration for the tests after this one
   platform::ResetPaths();
   std::filesystem::remove_all(box);
   EXPECT_EQ(DefaultColours[kColFore], 3);
