@@ -131,6 +131,8 @@ tPar* Anfang(tAbruf& run) {
     LetzteGelesenSichern(0);
   }
   if (run.Ist('D') || run.Ist('N')) {
+    // Without the day table the search reads on from the cursor.
+    ResPar('A');
     tPar* p = GetParDir('A', 'D', static_cast<std::uint16_t>(run.startTag));
     if (run.Ist('N')) {
       std::int16_t tag = 0, minuten = 0;
