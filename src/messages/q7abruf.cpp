@@ -133,7 +133,9 @@ tPar* Anfang(tAbruf& run) {
   if (run.Ist('D') || run.Ist('N')) {
     // Without the day table the search reads on from the cursor.
     ResPar('A');
-    tPar* p = GetParDir('A', 'D', static_cast<std::uint16_t>(run.startTag));
+    // Day 0 (no call before) finds nothing by day: every message is later than it.
+    tPar* p = run.startTag > 0 ? GetParDir('A', 'D', static_cast<std::uint16_t>(run.startTag))
+                               : NextPar();
     if (run.Ist('N')) {
       std::int16_t tag = 0, minuten = 0;
       DialogHooks.neuSeit(tag, minuten);
