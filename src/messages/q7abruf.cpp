@@ -64,10 +64,42 @@ bool IstNeu(const tPar& p, std::int32_t tag, std::int32_t minuten) {
   return t > tag || (t == tag && static_cast<std::int32_t>(p.Minuten.get()) >= minuten);
 }
 
+// The keyword in the search form (as SuchForm) through a table of every byte: the search reads
+// every header of the base.
+struct tSuchTabelle {
+  char erst[256];
+  char zweit[256];  // 0: one letter
+  tSuchTabelle() {
+    for (int b = 0; b < 256; ++b) {
+      const unsigned char c = UpCaseChar(static_cast<unsigned char>(b));
+      erst[b] = static_cast<char>(c);
+      zweit[b] = 0;
+      if (c == Cp(U'Ä')) erst[b] = 'A', zweit[b] = 'E';
+      if (c == Cp(U'Ö')) erst[b] = 'O', zweit[b] = 'E';
+      if (c == Cp(U'Ü')) erst[b] = 'U', zweit[b] = 'E';
+      if (c == Cp(U'ß')) erst[b] = 'S', zweit[b] = 'S';
+    }
+  }
+};
+
+std::string_view StichwortForm(const tPar& p, char (&buf)[64]) {
+  static const tSuchTabelle tab;
+  std::size_t n = 0;
+  for (std::size_t k = 0; k < p.Betreff.size(); ++k) {
+    const auto b = static_cast<unsigned char>(p.Betreff.s[k]);
+    buf[n++] = tab.erst[b];
+    if (tab.zweit[b] != 0) buf[n++] = tab.zweit[b];
+  }
+  return std::string_view(buf, n);
+}
+
 bool Trifft(const tAbruf& run, const tPar& p) {
   bool ja = true;
   if (run.modus == 'G') ja = p.Empfaenger == run.gruppe;
-  if (run.modus == 'S') ja = SuchForm(p.Betreff.str(), 255).find(run.suchWort) != Text::npos;
+  if (run.modus == 'S') {
+    char buf[64];
+    ja = StichwortForm(p, buf).find(run.suchWort) != std::string_view::npos;
+  }
   if (ja && run.modus != 'G' && p.Empfaenger > 0 && !run.ausnahme)
     ja = p.Empfaenger <= kMaxGrup && InGrpSet(p.Empfaenger, AktUser->Leser);
   return ja;
