@@ -23,6 +23,8 @@
 #include "line/q7raw.h"
 #include "line/q7reject.h"
 #include "line/q7term.h"
+#include "messages/q7abruf.h"
+#include "messages/q7anzeig.h"
 #include "messages/q7empf.h"
 #include "messages/q7utilt.h"
 #include "line/q7text.h"
@@ -46,14 +48,23 @@ void DiskStart() {
   DiskInit();
   InitUsrDat();
 }
-// The dialogue utilities, and the login-time table in their slot; the call handling hands the
-// caller's rights down to the recipient check.
+// The dialogue utilities, the message display and the public reading, and the login-time table
+// in their slot; the call handling hands the caller's rights and his last call down to them.
 void UtiltStart() {
   UtiltInit();
   LoginZeitenLesen();
   DialogHooks.istSysop = [] { return IstSysop; };
   DialogHooks.nurZahler = NurZahler;
   DialogHooks.benutzerName = BenutzerName;
+  DialogHooks.aktUserNr = [] { return AktUserNr; };
+  DialogHooks.nurEingetragene = NurEingetragene;
+  DialogHooks.neuSeit = [](std::int16_t& tag, std::int16_t& minuten) {
+    tag = NeuSeitTag;
+    minuten = NeuSeitZeit;
+  };
+  DialogHooks.editorName = [] { return EditorName; };
+  AnzeigInit();
+  AbrufInit();
 }
 // The login's slot also starts the greeting with the time limit and the end of call, which
 // installs the end-of-call procedure.

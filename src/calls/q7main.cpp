@@ -22,6 +22,7 @@
 #include "line/q7raw.h"
 #include "line/q7term.h"
 #include "line/q7text.h"
+#include "messages/q7abruf.h"
 #include "messages/q7utilt.h"
 #include "platform/clock.h"
 #include "platform/dospath.h"
@@ -138,7 +139,10 @@ void Hauptmenue() {
       case 'T':
         if (NurEingetragene()) TutNochNicht();
         break;
-      case 'I': case 'H': case 'K': case 'A': case 'E': case 'G': case 'B': case 'Q': case 'P':
+      case 'A':
+        Abrufe('N', true);
+        break;
+      case 'I': case 'H': case 'K': case 'E': case 'G': case 'B': case 'Q': case 'P':
       case 'X': case 'N':
         TutNochNicht();
         break;

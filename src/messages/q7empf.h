@@ -26,6 +26,17 @@ struct tDialogHooks {
   Text (*benutzerName)(std::int32_t n, std::size_t maxLen) = [](std::int32_t n, std::size_t) {
     return Text("#") + std::to_string(n);
   };
+  // The caller's user number (0: a guest or nobody logged in).
+  std::int16_t (*aktUserNr)() = [] { return std::int16_t{0}; };
+  // Only registered callers, the others told so.
+  bool (*nurEingetragene)() = [] { return false; };
+  // The day and minute from which public messages count as new (the caller's previous call).
+  void (*neuSeit)(std::int16_t& tag, std::int16_t& minuten) = [](std::int16_t& tag, std::int16_t& m) {
+    tag = 0;
+    m = 0;
+  };
+  // The external editor configured; empty: none.
+  Text (*editorName)() = [] { return Text(); };
 };
 extern tDialogHooks& DialogHooks;
 
