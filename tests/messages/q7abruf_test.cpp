@@ -59,8 +59,12 @@ TEST_F(Abruf, RunsShowTheirMessagesAndMoveTheLastReadNumber) {
     EXPECT_EQ(AktUser->LetzteAllg, c.lastAfter);
     tBen* stored = GetULD(4);
     ASSERT_NE(stored, nullptr);
-    if (c.lastAfter != c.last) EXPECT_EQ(stored->LetzteAllg, c.lastAfter);
-    if (c.last == 40) EXPECT_NE(log.find("<Last 41 -> 0>"), std::string::npos) << log;
+    if (c.lastAfter != c.last) {
+      EXPECT_EQ(stored->LetzteAllg, c.lastAfter);
+    }
+    if (c.last == 40) {
+      EXPECT_NE(log.find("<Last 41 -> 0>"), std::string::npos) << log;
+    }
   }
 }
 
