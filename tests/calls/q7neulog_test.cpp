@@ -17,6 +17,7 @@
 #include "calls/q7main.h"
 #include "calls/q7user.h"
 #include "line/q7devio.h"
+#include "line/q7farben.h"
 #include "line/q7modem.h"
 #include "line/q7term.h"
 #include "platform/clock.h"
@@ -368,6 +369,34 @@ TEST_F(NeuLog, PasswordTwiceAlikeWithHelpAtBoth) {
   EXPECT_FALSE(PasswordPruefen(r, "EINS"));
   EXPECT_FALSE(PasswordPruefen(r, "ZWEI"));
   EXPECT_EQ(Sent().find("DREI"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace quor
+
+namespace quor {
+namespace {
+
+// The colour menu's store as the call handling installs it: into the user file for a user, for
+// the call only for a guest.
+TEST_F(NeuLog, StoredColoursReachTheUserFileOfUsersOnly) {
+  SetEmulation(kEmuAnsiFarbe);
+  *AktUser = Record(3);
+  AktUser->Anrufe = 9;  // changed during the call: written with the colours
+  Keys({"b", "z"});
+  TerminalFarben();
+  EXPECT_EQ(Record(3).Farben, 0x4000);
+  EXPECT_EQ(Record(3).Anrufe, 9);
+
+  Reset();
+  SetEmulation(kEmuAnsiFarbe);
+  const std::string before = box.Read("QUSER.DAT");
+  Keys({"b", "z"});
+  TerminalFarben();
+  EXPECT_EQ(AktUser->Farben, 0x4000);
+  EXPECT_EQ(TermCode(kEmuAnsiFarbe, 24), "\x1b[0;30;44m");
+  EXPECT_EQ(box.Read("QUSER.DAT"), before);
+  EXPECT_FALSE(box.Exists("QU0.DAT"));
 }
 
 }  // namespace
