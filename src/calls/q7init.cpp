@@ -11,6 +11,7 @@
 #include "calls/q7gruss.h"
 #include "calls/q7logzeit.h"
 #include "calls/q7main.h"
+#include "calls/q7neulog.h"
 #include "calls/q7user.h"
 #include "calls/q7utilg.h"
 #include "files/q7packer.h"
@@ -66,10 +67,11 @@ void UtiltStart() {
   AnzeigInit();
   AbrufInit();
 }
-// The login's slot also starts the greeting with the time limit and the end of call, which
+// The login's slot also starts the registration, the greeting with the time limit and the end of call, which
 // installs the end-of-call procedure.
 void UserStart() {
   UserUnitInit();
+  NeuLoginUnitInit();
   GrussUnitInit();
   EndeUnitInit();
 }

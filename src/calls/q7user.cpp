@@ -15,6 +15,7 @@
 #include "calls/q7gruss.h"
 #include "calls/q7logzeit.h"
 #include "calls/q7main.h"
+#include "calls/q7neulog.h"
 #include "calls/q7utilg.h"
 #include "files/q7prodec.h"
 #include "line/q7devio.h"
@@ -593,6 +594,8 @@ void UserUnitInit() {
   gUser = UserState{};
   InitModule("q7user");
   UserHooks.gastDownload = GastDownloadErlaubt;
+  UserHooks.neuLogin = NeuLogin;
+  UserHooks.autoGruppen = AutoGruppen;
   AutoLogTab[kAutoMultiTausch] = "MultiTausch";
   AutoLogTab[kAutoQuorTausch] = "QuorTausch";
   AutoLogTab[kAutoGastTausch] = "GastTausch";

@@ -1,8 +1,12 @@
 #include "line/q7farben.h"
 
 #include "base/q7glob.h"
+#include "base/q7str.h"
+#include "base/q7video.h"
 #include "base/textdev.h"
+#include "line/q7devio.h"
 #include "line/q7term.h"
+#include "line/q7text.h"
 
 namespace quor {
 
@@ -81,6 +85,97 @@ Text FarbName(int colour, bool mitHotkey) {
                                 "blau",    "magenta", "cyan",    "wei\x9E"};
   if (colour < 0 || colour > 7) return {};
   return mitHotkey ? kMitTaste[colour] : kOhne[colour];
+}
+
+namespace {
+
+const Text kKategorien =
+    "(H)intergrund       (V)ordergrund       Menü(T)itel         (A)uswahlzeichen"_cp;
+constexpr char kKategorieKeys[4] = {'H', 'V', 'T', 'A'};
+constexpr char kFarbKeys[8] = {'S', 'R', 'G', 'E', 'B', 'M', 'C', 'W'};
+
+void Out(const Text& s) { TxWrite(CallerText, s); }
+void At(int column, int row) {
+  Out(CursorPosCode(static_cast<std::uint8_t>(column), static_cast<std::uint8_t>(row)));
+}
+
+void Eintrag(int k, int c) {
+  At(k * 18 + 2, c + 6);
+  Out("(");
+  Out(Arbeitsfarben[k] == c ? Text("\x1c*\x1d") : Text(" "));
+  Out(") ");
+  Out(k == FarbKategorie ? MarkHotkeys(FarbName(c, true)) : FarbName(c, false));
+}
+
+void Spalte(int k) {
+  for (int c = 0; c < 8; ++c) Eintrag(k, c);
+}
+
+void Bildschirm() {
+  Out("\x18\x12");
+  At(1, 2);
+  Out("\x1cTerminalfarben einstellen\x1d");
+  At(1, 4);
+  Out(MarkHotkeys(kKategorien));
+  for (int k = 0; k < 4; ++k) Spalte(k);
+  At(1, 15);
+  Out(MarkHotkeys("(Z)urück, "_cp) +
+      "Kategorie oder Farbe wählen (<esc>=Abbruch, <Leertaste>=anzeigen)"_cp);
+}
+
+int KeyIndex(const char* keys, int n, unsigned char key) {
+  for (int i = 0; i < n; ++i)
+    if (static_cast<unsigned char>(keys[i]) == key) return i;
+  return -1;
+}
+
+}  // namespace
+
+void TerminalFarben() {
+  FarbenLesen(UserColours, Arbeitsfarben);
+  GesicherteFarben = Arbeitsfarben;
+  FarbKategorie = 0;
+  AbortFlag = BreakFlag = 0;
+  Bildschirm();
+  PushStatus("Terminalfarben");
+  for (bool weiter = true; weiter;) {
+    PagingReset();
+    const unsigned char key = UpCaseChar(CallerReadKey());
+    // A ^C or ^X that came while the screen was written ends the menu as it stands.
+    if (AbortFlag || BreakFlag) {
+      AbortFlag = BreakFlag = 0;
+      break;
+    }
+    if (int k = KeyIndex(kKategorieKeys, 4, key); k >= 0) {
+      if (k != FarbKategorie) {
+        const int alt = FarbKategorie;
+        FarbKategorie = static_cast<std::uint8_t>(k);
+        Spalte(alt);
+        Spalte(k);
+      }
+    } else if (int c = KeyIndex(kFarbKeys, 8, key); c >= 0) {
+      const int k = FarbKategorie, alt = Arbeitsfarben[k];
+      if (c != alt) {
+        Arbeitsfarben[k] = static_cast<std::uint8_t>(c);
+        Eintrag(k, alt);
+        Eintrag(k, c);
+      }
+    } else if (key == ' ') {
+      FarbenPruefen(Arbeitsfarben);
+      Apply(Arbeitsfarben);
+      Bildschirm();
+    } else if (key == 'Z' || key == ctl::CR) {
+      FarbenSpeichern(Arbeitsfarben);
+      weiter = false;
+    } else if (key == ctl::ESC) {
+      Arbeitsfarben = GesicherteFarben;
+      FarbenPruefen(Arbeitsfarben);
+      Apply(Arbeitsfarben);
+      weiter = false;
+    }
+  }
+  TxFlush(CallerText);
+  PopStatus();
 }
 
 void FarbenUnitInit() { gFarben = FarbenState{}; }

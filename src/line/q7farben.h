@@ -1,6 +1,6 @@
 // The caller's own colours for the ANSI colour emulation: the colour word of the user record
 // (four 4-bit fields), the rule that falls back to the box's default colours, their application
-// at login and the store step of the colour menu. The line layer never sees the user record: the
+// at login and the full-screen colour menu. The line layer never sees the user record: the
 // login hands the colour word down, and a stored choice goes back up through a hook.
 #pragma once
 
@@ -42,6 +42,9 @@ void FarbenAnwenden();
 // The colour menu's store: the fallback rule, the colours into UserColours and into the
 // emulation, then up through FarbenSpeichernHook.
 void FarbenSpeichern(const tFarben& f);
+// The full-screen menu "Terminalfarben": the four categories with their eight colours, a preview
+// on the blank, Z or CR stores, ESC restores what was in force when it opened.
+void TerminalFarben();
 // The German colour name, with its hot key in parentheses or plain ("(w)ei" + 9Eh / "wei" + 9Eh).
 Text FarbName(int colour, bool mitHotkey);
 

@@ -406,6 +406,10 @@ void PutUL() {
   PutRecord(UserBuf);
 }
 
+const Text BetriebssystemNamen[kBetriebssysteme] = {
+    "DOS       ", "Win 3.1/95", "Windows NT", "OS/2      ", "Unix/Linux",
+    "Mac OS    ", "BeOS      ", "TOS/MagiC ", "Amiga OS  ", "RiscOS    "};
+
 std::int16_t AppendUser(tBen& rec) {
   ResetUser();
   rec.Nummer = static_cast<std::int16_t>(UserCount + 1);

@@ -160,6 +160,11 @@ inline bool IstZahlerRec(const tBen& b) {
   return b.Nummer < 0 || b.Zahler || b.Promi == 2;
 }
 
+// The operating systems a caller may name by number (Rechner), 1..10 at [0..9]: ten characters
+// each, padded with blanks; the registration, the user editor and the statistics share them.
+inline constexpr int kBetriebssysteme = 10;
+extern const Text BetriebssystemNamen[kBetriebssysteme];
+
 // The shared record buffer and the record count of the open user file.
 extern tBen& UserBuf;
 extern std::int32_t& UserCount;
