@@ -17,6 +17,7 @@
 #include "calls/q7main.h"
 #include "calls/q7utilg.h"
 #include "files/q7prodec.h"
+#include "files/q7xmodem.h"
 #include "line/q7devio.h"
 #include "line/q7edit.h"
 #include "line/q7farben.h"
@@ -593,6 +594,7 @@ void UserUnitInit() {
   gUser = UserState{};
   InitModule("q7user");
   UserHooks.gastDownload = GastDownloadErlaubt;
+  UserHooks.xmCrc = XmCrcSetzen;
   AutoLogTab[kAutoMultiTausch] = "MultiTausch";
   AutoLogTab[kAutoQuorTausch] = "QuorTausch";
   AutoLogTab[kAutoGastTausch] = "GastTausch";
