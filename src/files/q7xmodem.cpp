@@ -44,10 +44,21 @@ struct Handle {
   }
 };
 
+// Characters the caller device took into the type-ahead while our texts went out come first.
+bool Bereit() { return TypeAhead.rd != TypeAhead.wr || LineCharReady(); }
+unsigned char Holen() {
+  if (TypeAhead.rd != TypeAhead.wr) return TypeAhead.buf[TypeAhead.rd++];
+  return LineGetChar();
+}
+void Leeren() {
+  TypeAhead.rd = TypeAhead.wr;
+  LinePurgeInput();
+}
+
 // The next character within t tenths of a second, or -1.
 int Zeichen(int t) {
   if (!XmWarten(t)) return -1;
-  return LineGetChar();
+  return Holen();
 }
 
 void SendBlock(tXmBlock& x) {
@@ -148,15 +159,15 @@ void XmSumme(tXmBlock& x) {
 bool XmWarten(int t) {
   SetTimeout(t / 10);
   for (;;) {
-    if (LineCharReady()) return true;
+    if (Bereit()) return true;
     if (TimedOut()) return false;
     ReleaseSlice();
   }
 }
 
 void XmLeeren() {
-  LinePurgeInput();
-  while (XmWarten(10)) LineGetChar();
+  Leeren();
+  while (XmWarten(10)) Holen();
 }
 
 bool XmAckWarten(tXmBlock& x) {
@@ -164,12 +175,12 @@ bool XmAckWarten(tXmBlock& x) {
   SetTimeout(10);
   bool einCan = false, abbruch = false;
   for (;;) {
-    if (!LineCharReady()) {
+    if (!Bereit()) {
       if (TimedOut()) break;
       ReleaseSlice();
       continue;
     }
-    unsigned char c = LineGetChar();
+    unsigned char c = Holen();
     if (c == kACK) return true;
     if (c == kNAK) break;
     if (c == kCAN || c == kBS) {
@@ -208,7 +219,7 @@ std::int16_t XmSenden(tXmBlock& x, const Text& path) {
   bool los = false;
   for (int i = 0; i < 100 && !los; ++i) {
     if (!XmWarten(10)) continue;
-    unsigned char c = LineGetChar();
+    unsigned char c = Holen();
     if (c == kCrcReq || c == kNAK) {
       gXm.XmCrc = c == kCrcReq;
       los = true;
@@ -243,7 +254,7 @@ std::int16_t XmSenden(tXmBlock& x, const Text& path) {
   platform::DosClose(x.Datei);
   x.Datei = -1;
   TickDelay(1000);
-  LinePurgeInput();
+  Leeren();
   return x.Ergebnis;
 }
 
@@ -325,7 +336,7 @@ std::int16_t XmEmpfangen(tXmBlock& x, const Text& path) {
   }
   XmLeeren();
   TickDelay(1000);
-  LinePurgeInput();
+  Leeren();
   return x.Ergebnis;
 }
 
@@ -350,7 +361,7 @@ std::int16_t AsciiSenden(const Text& path) {
   LinePutChar(kSUB);
   platform::DosClose(h);
   h = -1;
-  LinePurgeInput();
+  Leeren();
   Zeile("<Ende>");
   return 0;
 }
@@ -362,7 +373,7 @@ std::int16_t AsciiEmpfangen(const Text& path) {
   Handle guard{h};
   std::string buf;
   for (;;) {
-    unsigned char c = LineGetChar();
+    unsigned char c = Holen();
     if (c == kSUB) break;
     buf += static_cast<char>(c);
     if (c == '\r') buf += '\n';
@@ -376,7 +387,7 @@ std::int16_t AsciiEmpfangen(const Text& path) {
   h = -1;
   TxWriteLn(CallerText);
   TickDelay(1000);
-  LinePurgeInput();
+  Leeren();
   Zeile("Ok, das war's");
   TxWriteLn(CallerText);
   return 0;
