@@ -359,7 +359,7 @@ std::int16_t ProtBat(bool send, char key, const Text& file, bool batch) {
   if (!send) {
     Teile t = Zerlegen(file);
     if (!platform::ChangeDosDir(t.dir.empty() ? platform::CurrentDosDir() : t.dir))
-      return static_cast<std::int16_t>(platform::DosResult());
+      return 3;  // the path does not exist
     arg = t.name + t.ext;
   }
   std::string fileArg = send ? Host(arg) : arg;
@@ -607,8 +607,7 @@ bool ProtDownload(char key, const Text& nameIn, bool batch) {
   }
   double cps = 0;
   Text rate = RateText(bytes, result, cps);
-  if (cps > 0)
-    ProtLangsam = cps < CurrentBaud / 15 && bytes > static_cast<std::int64_t>(CurrentBaud) * 10;
+  if (cps > 0) ProtLangsam = ProtLangsamBei(bytes, cps);
   if (gelaufen) TxWrite(CallLogText, rate);
   LimitAnheben(2);
   ProtFehler = result != 0;
@@ -616,6 +615,10 @@ bool ProtDownload(char key, const Text& nameIn, bool batch) {
   if (eigeneListe) DownListeFrei();
   if (batch && gelaufen) platform::DosErase(listFile);
   return result == 0;
+}
+
+bool ProtLangsamBei(std::int64_t bytes, double cps) {
+  return cps < CurrentBaud / 15 && bytes > static_cast<std::int64_t>(CurrentBaud) * 10;
 }
 
 bool ProtUpload(char key, const Text& targetIn, const Text& name) {

@@ -73,6 +73,9 @@ Text FloppyZiel(const Text& vorlage);
 Text FloppyZielFragen(const Text& vorlage);
 void FloppyListe(const Text& maske);
 void ProtErgebnis(std::int16_t code);
+// A download unexpectedly slow for the connection: below a fifteenth of the rate in cps, and more
+// than ten times the rate in bytes (smaller files spend their time in the start).
+bool ProtLangsamBei(std::int64_t bytes, double cps);
 void ProtUhr(bool start);
 
 bool UploadSperre();

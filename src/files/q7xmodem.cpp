@@ -235,6 +235,7 @@ std::int16_t XmSenden(tXmBlock& x, const Text& path) {
     return -2;
   }
   Lokal(XmCrc ? "<C>" : "<8>");
+  x.Ergebnis = 0;  // an empty file sends only its EOT
 
   while (NaechsterBlock(x)) {
     ++x.Bloecke;

@@ -6,7 +6,12 @@
 #include "files/q7prodec.h"
 #include "line/q7devio.h"
 #include "line/q7modem.h"
+#include "platform/dosfile.h"
+#include "platform/dospath.h"
 #include "support/linefixture.h"
+
+#include <filesystem>
+#include <functional>
 
 namespace quor::test {
 namespace {
@@ -111,6 +116,121 @@ TEST_F(ProtTest, UploadLockBeforeEvents) {
     EXPECT_EQ(Sent().find("In " + std::to_string(c.minutes) + " Minuten") != std::string::npos,
               *c.log != 0)
         << c.minutes;
+  }
+}
+
+}  // namespace
+}  // namespace quor::test
+
+namespace quor::test {
+namespace {
+
+TEST(ProtTime, SlowDownloadNeedsMoreThanTenTimesTheRateInBytes) {
+  struct Case {
+    std::int64_t bytes;
+    double cps;
+    bool slow;
+  } cases[] = {{24000, 1, false}, {24001, 159.9, true}, {24001, 160, false},
+               {1000000, 159, true}, {1000000, 230, false}};
+  CurrentBaud = 2400;
+  for (const Case& c : cases)
+    EXPECT_EQ(ProtLangsamBei(c.bytes, c.cps), c.slow) << c.bytes << " " << c.cps;
+}
+
+// A PROTBAT that records its arguments and folder, and leaves DSZ.ERR for the key f.
+const char kRecorder[] =
+    "#!/bin/sh\n"
+    "for a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"$6/ARGS\"\n"
+    "pwd > \"$6/DIR\"\n"
+    "[ \"$3\" = f ] && : > \"$6/DSZ.ERR\"\n"
+    "exit 0\n";
+
+class ProtBatTest : public CallerLineTest {
+ protected:
+  void SetUp() override {
+    CallerLineTest::SetUp();
+    DelayVorProt = 0;
+    ModemNr = 1;
+    FossilPort = 0;
+    ComNr = 2;
+    CurrentBaud = 14400;
+    MaxBaud = 38400;
+    FixedBaudRate = true;
+  }
+  void Recorder() {
+    WriteHostFile(box + "/PROTBAT", kRecorder);
+    std::filesystem::permissions(box + "/PROTBAT", std::filesystem::perms::owner_all);
+  }
+  std::string Args() { return ReadHostFile(box + "/ARGS"); }
+  std::string Q() { return platform::MapPath(QuorPath); }
+};
+
+TEST_F(ProtBatTest, ArgumentsAndTheFolderOfAReceive) {
+  Recorder();
+  WriteHostFile(box + "/A.DAT", "x");
+  std::filesystem::create_directories(box + "/UP");
+  EXPECT_EQ(ProtBat(true, 'Z', "C:\\A.DAT", false), 0);
+  EXPECT_EQ(Args(), "2\ns\nz\n38400\n14400\n" + Q() + "\n" + box + "/A.DAT\n");
+  EXPECT_EQ(ProtBat(true, 'Y', "C:\\BATCH\\DOWNLIST.OK", true), 0);
+  EXPECT_NE(Args().find("\ny\n"), std::string::npos);
+  EXPECT_NE(Args().find("\n@" + platform::MapPath("C:\\BATCH\\DOWNLIST.OK") + "\n"),
+            std::string::npos)
+      << Args();
+  FixedBaudRate = false;
+  EXPECT_EQ(ProtBat(false, 'X', "C:\\UP\\NEU.TXT", false), 0);
+  EXPECT_EQ(Args(), "2\nr\nx\n14400\n14400\n" + Q() + "\nNEU.TXT\n");
+  EXPECT_EQ(ReadHostFile(box + "/DIR"), box + "/UP\n");
+  EXPECT_EQ(platform::CurrentDosDir(), "C:\\");
+  EXPECT_EQ(ProtBat(false, 'Z', "C:\\MISSING\\", false), 3);
+}
+
+TEST_F(ProtBatTest, DszErrFailsOnlyTheRunThatLeavesIt) {
+  WriteHostFile(box + "/A.DAT", "x");
+  EXPECT_EQ(ProtBat(true, 'Z', "C:\\A.DAT", false), -3);  // no PROTBAT
+  Recorder();
+  WriteHostFile(box + "/DSZ.ERR", "");  // left by an earlier failure
+  EXPECT_EQ(ProtBat(true, 'Z', "C:\\A.DAT", false), 0);
+  EXPECT_EQ(ProtBat(true, 'F', "C:\\A.DAT", false), -3);
+  EXPECT_EQ(ProtBat(true, 'Z', "C:\\A.DAT", false), 0);
+}
+
+TEST_F(ProtBatTest, CallLogPartsOfDownloadsAndUploads) {
+  struct Case {
+    std::function<bool()> run;
+    bool kb;
+    const char* log;
+  } cases[] = {
+      {[] { return ProtDownload('Z', "C:\\A.DAT", false); }, false,
+       "DL:Z        A.DAT      0 cps    3 Recs ->  0 "},
+      {[] { return ProtDownload('Z', "C:\\LANGNAME.TX", false); }, true,
+       "DL:Z LANGNAME.TX       0 cps    2 KB   ->  0 "},
+      {[] { return ProtDownload('Z', "C:\\DL\\*.DAT", false); }, false,
+       "DM:Z        *.DAT      0 cps    4 Recs ->  0 "},
+      {[] { return ProtUpload('Z', "C:\\UP\\", ""); }, false,
+       "UL:Z      0 cps    2 Recs ->  0 "},
+      {[] { return ProtDownload('F', "C:\\A.DAT", false); }, false,
+       "DL:F        A.DAT      0 cps    3 Recs -> -3 "},
+  };
+  for (const Case& c : cases) {
+    Reset();
+    Recorder();
+    WriteHostFile(box + "/A.DAT", std::string(300, 'a'));
+    std::filesystem::create_directories(box + "/DL");
+    WriteHostFile(box + "/DL/A.DAT", std::string(300, 'a'));
+    WriteHostFile(box + "/DL/B.DAT", std::string(100, 'd'));
+    WriteHostFile(box + "/LANGNAME.TX", std::string(1025, 'b'));
+    std::filesystem::create_directories(box + "/UP");
+    WriteHostFile(box + "/UP/X.DAT", std::string(200, 'c'));
+    platform::DosSetAttr("C:\\UP\\X.DAT", platform::kAttrArchive);
+    DelayVorProt = 0;
+    KByteStattRecs = c.kb;
+    TxFlush(CallLogText);
+    const std::size_t before = ReadHostFile(box + "/QCall.Log").size();
+    const bool ok = c.run();
+    TxFlush(CallLogText);
+    const std::string log = ReadHostFile(box + "/QCall.Log").substr(before);
+    EXPECT_NE(log.find(c.log), std::string::npos) << c.log << "\n" << log;
+    EXPECT_EQ(ok, std::string(c.log).find("-> -3") == std::string::npos) << c.log;
   }
 }
 
