@@ -17,6 +17,7 @@
 #include "files/q7packer.h"
 #include "files/q7parcache.h"
 #include "files/q7prodec.h"
+#include "files/q7prot.h"
 #include "line/q7devio.h"
 #include "line/q7exec.h"
 #include "line/q7fossil.h"
@@ -81,6 +82,13 @@ struct tModulInit {
   void (*init)();
 };
 
+// The transfer layer, with what it needs of the calls above it.
+void ProtUnitInit() {
+  ProtInit();
+  ProtHooks.minutenBisEvent = MinutenBisEvent;
+  ProtHooks.istSysop = [] { return IstSysop; };
+}
+
 // A module without an initialisation (yet) keeps its place with a null entry.
 constexpr tModulInit kModulInits[] = {
     {"HeapTune", nullptr},          {"q7heapdbg", nullptr},        {"q7str", nullptr},
@@ -93,7 +101,7 @@ constexpr tModulInit kModulInits[] = {
     {"q7utilt", UtiltStart},       {"q7event", EventUnitInit},    {"q7parcache", ParCacheInit},
     {"q7prodec", ProgInit},          {"q7lesen", nullptr},          {"q7zaehl", nullptr},
     {"q7taulow", nullptr},          {"q7hook", nullptr},           {"q7user", UserStart},
-    {"q7locinf", nullptr},          {"q7info", nullptr},           {"q7prot", nullptr},
+    {"q7locinf", nullptr},          {"q7info", nullptr},           {"q7prot", ProtUnitInit},
     {"q7front", nullptr},           {"q7packer", PackerInit},         {"q7text", TextUnitInit},
     {"q7call", CallUnitInit},       {"q7prakt", nullptr},          {"q7proneu", nullptr},
     {"q7usrlis", nullptr},          {"q7grpvrw", nullptr},         {"q7usred", nullptr},

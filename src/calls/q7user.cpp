@@ -18,6 +18,7 @@
 #include "calls/q7neulog.h"
 #include "calls/q7utilg.h"
 #include "files/q7prodec.h"
+#include "files/q7xmodem.h"
 #include "line/q7devio.h"
 #include "line/q7edit.h"
 #include "line/q7farben.h"
@@ -596,6 +597,7 @@ void UserUnitInit() {
   UserHooks.gastDownload = GastDownloadErlaubt;
   UserHooks.neuLogin = NeuLogin;
   UserHooks.autoGruppen = AutoGruppen;
+  UserHooks.xmCrc = XmCrcSetzen;
   AutoLogTab[kAutoMultiTausch] = "MultiTausch";
   AutoLogTab[kAutoQuorTausch] = "QuorTausch";
   AutoLogTab[kAutoGastTausch] = "GastTausch";
