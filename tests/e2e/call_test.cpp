@@ -307,12 +307,17 @@ TEST_F(CallE2e, AReloginContinuesTheCallsEntryAndTheCallIsBookedInTheHoursItRan)
 
   std::string eintrag = WaitCallLine(58, 2);
   std::smatch m;
-  ASSERT_TRUE(std::regex_match(eintrag, m, std::regex("    58\\) 10:59:(\\d\\d) .* (\\d\\d:\\d\\d)\r\n.* (\\d\\d:\\d\\d)")))
+  ASSERT_TRUE(std::regex_match(eintrag, m, std::regex("    58\\) 10:59:(\\d\\d) .* (\\d\\d:\\d\\d)\r\n.*T:(\\d\\d)  le  (\\d\\d:\\d\\d)")))
       << Log();
   int start = 59 * 60 + std::stoi(m[1]);
-  int d1 = Secs(m[2]), d2 = Secs(m[3]);
+  int d1 = Secs(m[2]), d2 = Secs(m[4]);
+  // The minutes used before the re-login stay used: a slow first part leaves 59.
+  const int rest = std::stoi(m[3]);
+  EXPECT_LE(rest, 60 - d1 / 60) << eintrag;
+  EXPECT_GE(rest, 59 - d1 / 60) << eintrag;
   EXPECT_EQ(eintrag, "    58) 10:59:" + m[1].str() + " 192 " + kMeierFeld + " C:   4  T:60  " + m[2].str() +
-                         "\r\n" + std::string(21, ' ') + kMeierFeld + " C:   4  T:60  le  " + m[3].str());
+                         "\r\n" + std::string(21, ' ') + kMeierFeld + " C:   4  T:" + m[3].str() + "  le  " +
+                         m[4].str());
   ASSERT_NO_FATAL_FAILURE(Exit());
   EXPECT_EQ(RecordAt<tQuorVar>(box.Read("QUORVAR.DAT")).AnrufeGesamt.get(), 58.0);
   EXPECT_EQ(RecordAt<tBen>(box.Read("QUSER.DAT")).Anrufe.get(), 4);
