@@ -4,11 +4,10 @@
 // message.
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
-#include <random>
 #include <string>
 
+#include "benchbox.h"
 #include "benchtime.h"
 #include "base/q7fatal.h"
 #include "base/q7glob.h"
@@ -32,68 +31,25 @@ namespace {
 
 constexpr int kMessages = kMaxMsgNummer;
 
-void WriteBase(const std::string& dir) {
-  std::string par(static_cast<std::size_t>(kMessages) * sizeof(tPar), '\0');
-  std::string dat;
-  for (int i = 1; i <= kMessages; ++i) {
-    tPar p{};
-    p.Art = 'A';
-    p.Nummer = static_cast<std::uint16_t>(i);
-    p.Autor = 1;
-    p.Empfaenger = 1;
-    p.Zustand = 1;
-    p.Tag = static_cast<std::uint16_t>(17000 + i / 100);
-    p.Betreff = "Stichwort " + std::to_string(i % 997) + " \x99l und \x8e" "rger";
-    std::string text = "Ein Text von ein paar Worten.\r";
-    p.TextPos = static_cast<std::uint32_t>(dat.size());
-    p.TextLaenge = static_cast<std::uint16_t>(text.size());
-    dat += text;
-    std::memcpy(&par[static_cast<std::size_t>(i - 1) * sizeof p], &p, sizeof p);
-  }
-  for (const char* ext : {".PAR", ".DAT"}) {
-    std::FILE* f = std::fopen((dir + "MSG-ALLG" + ext).c_str(), "wb");
-    const std::string& b = std::string(ext) == ".PAR" ? par : dat;
-    std::fwrite(b.data(), 1, b.size(), f);
-    std::fclose(f);
-  }
+// Keywords with umlauts that the search word never meets; short texts.
+std::string Fill(int i, tPar& p) {
+  p.Autor = 1;
+  p.Zustand = 1;
+  p.Betreff = "Stichwort " + std::to_string(i % 997) + " \x99l und \x8e" "rger";
+  return "Ein Text von ein paar Worten.\r";
 }
 
 }  // namespace
 
 int Run();
 
-int main() {
-  try {
-    return Run();
-  } catch (const FatalError& f) {
-    std::printf("fatal %d\n%s\n", f.code, f.trace.c_str());
-    return 1;
-  }
-}
+int main() { return bench::Guarded(Run); }
 
 int Run() {
-  std::string dir =
-      (fs::temp_directory_path() / ("quor-bench-abrufe-" + std::to_string(std::random_device{}()))).string() + "/";
-  fs::create_directories(dir);
-  platform::SetBoxFolder(dir);
-  MittPersPath = MittAllgPath = "C:\\";
-  TxAssignClosed(CallLogText);
-  TxAssignClosed(LocalText);
-  TxAssignClosed(CallerText);
-  OwnBoxNr = 1;
-  KeepOpen = false;
-  WriteBase(dir);
-  GrupTab[1].hasName = true;
-  GrupTab[1].Name = "TECHNIK";
-  GrupTab[1].NormName = "TECHNIK";
-  GrupTab[1].Oefftl = true;
-  MaxGrup = 1;
-  static tBen caller{};
-  caller.Nummer = 4;
-  caller.Status = 'N';
+  static tBen caller;
+  const std::string dir = bench::PublicBox("abrufe", caller);
+  bench::WritePublicBase(dir, kMessages, Fill);
   InclGrpSet(1, caller.Leser);
-  AktUser = &caller;
-  ZeitLimit = HartesLimit = 30000;
   // The caller types on a fake line.
   platform::FossilResetPorts();
   platform::FakePort* port = &platform::InstallFakePort(0);

@@ -4,11 +4,10 @@
 // MSG-ALLG.DAT. Exit status 1 when the search does not find the address.
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
-#include <random>
 #include <string>
 
+#include "benchbox.h"
 #include "benchtime.h"
 #include "base/q7fatal.h"
 #include "base/q7glob.h"
@@ -28,69 +27,24 @@ namespace {
 
 constexpr int kMessages = kMaxMsgNummer;
 
-void WriteBase(const std::string& dir) {
-  std::string par(static_cast<std::size_t>(kMessages) * sizeof(tPar), '\0');
-  std::string dat;
-  for (int i = 1; i <= kMessages; ++i) {
-    tPar p{};
-    p.Art = 'A';
-    p.Nummer = static_cast<std::uint16_t>(i);
-    p.Autor = kNetzNr;
-    p.Empfaenger = 1;
-    p.Tag = static_cast<std::uint16_t>(17000 + i / 100);
-    std::string von = i == 1 ? "Otto Meier @ NORD" : "Eva Lang" + std::to_string(i % 97) + " @ SUED";
-    std::string text = "Von: " + von + " (Mo, 21.12.26 10:00)\rEin Text von ein paar Worten.\r";
-    p.TextPos = static_cast<std::uint32_t>(dat.size());
-    p.TextLaenge = static_cast<std::uint16_t>(text.size());
-    dat += text;
-    std::memcpy(&par[static_cast<std::size_t>(i - 1) * sizeof p], &p, sizeof p);
-  }
-  for (const char* ext : {".PAR", ".DAT"}) {
-    std::FILE* f = std::fopen((dir + "MSG-ALLG" + ext).c_str(), "wb");
-    const std::string& b = std::string(ext) == ".PAR" ? par : dat;
-    std::fwrite(b.data(), 1, b.size(), f);
-    std::fclose(f);
-  }
+// Net authors; the address sought stands only in the oldest message.
+std::string Fill(int i, tPar& p) {
+  p.Autor = kNetzNr;
+  std::string von = i == 1 ? "Otto Meier @ NORD" : "Eva Lang" + std::to_string(i % 97) + " @ SUED";
+  return "Von: " + von + " (Mo, 21.12.26 10:00)\rEin Text von ein paar Worten.\r";
 }
 
 }  // namespace
 
 int Run();
 
-int main() {
-  try {
-    return Run();
-  } catch (const FatalError& f) {
-    std::printf("fatal %d\n%s\n", f.code, f.trace.c_str());
-    return 1;
-  }
-}
+int main() { return bench::Guarded(Run); }
 
 int Run() {
-  std::string dir =
-      (fs::temp_directory_path() / ("quor-bench-textsuche-" + std::to_string(std::random_device{}()))).string() + "/";
-  fs::create_directories(dir);
-  platform::SetBoxFolder(dir);
-  MittPersPath = MittAllgPath = "C:\\";
-  TxAssignClosed(CallLogText);
-  TxAssignClosed(LocalText);
-  TxAssignClosed(CallerText);
-  OwnBoxNr = 1;
-  KeepOpen = false;
-  WriteBase(dir);
-  // One open group; the caller a registered user who is no member.
-  GrupTab[1].hasName = true;
-  GrupTab[1].Name = "TECHNIK";
-  GrupTab[1].NormName = "TECHNIK";
-  GrupTab[1].Oefftl = true;
-  MaxGrup = 1;
-  static tBen caller{};
-  caller.Nummer = 4;
-  caller.Status = 'N';
-  AktUser = &caller;
-  // A caller with time to spare: the walk polls the line between messages.
-  ZeitLimit = HartesLimit = 30000;
-
+  static tBen caller;
+  const std::string dir = bench::PublicBox("textsuche", caller);
+  bench::WritePublicBase(dir, kMessages, Fill);
+  // The caller is a registered user who is no member of the open group.
   std::string cmd = "cat '" + dir + "MSG-ALLG.PAR' '" + dir + "MSG-ALLG.DAT' > /dev/null";
   double cat = bench::Best(5, [&] {
     if (std::system(cmd.c_str()) != 0) std::fprintf(stderr, "cat failed\n");

@@ -11,6 +11,7 @@
 #include <sstream>
 #include <string>
 
+#include "benchbox.h"
 #include "benchtime.h"
 #include "base/q7fatal.h"
 #include "base/q7glob.h"
@@ -122,11 +123,4 @@ int Run() {
 
 }  // namespace
 
-int main() {
-  try {
-    return Run();
-  } catch (const FatalError& f) {
-    std::printf("fatal %d\n%s\n", f.code, f.trace.c_str());
-    return 1;
-  }
-}
+int main() { return bench::Guarded(Run); }

@@ -1,0 +1,89 @@
+// The benchmarks' shared pieces: a program run whose fatal error is printed instead of escaping,
+// and a box folder with a full public base, one open group and a registered caller.
+#pragma once
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <random>
+#include <string>
+
+#include "base/q7fatal.h"
+#include "base/q7glob.h"
+#include "base/textdev.h"
+#include "line/q7devio.h"
+#include "platform/dospath.h"
+#include "store/q7disk.h"
+#include "store/q7grplo.h"
+#include "store/q7usrdat.h"
+#include "store/qndef.h"
+
+namespace quor::bench {
+
+inline int Guarded(int (*run)()) {
+  try {
+    return run();
+  } catch (const FatalError& f) {
+    std::printf("fatal %d\n%s\n", f.code, f.trace.c_str());
+    return 1;
+  }
+}
+
+// MSG-ALLG.PAR and .DAT with `count` public messages; `fill` sets message i's header fields and
+// returns its text (the position and length are set here).
+inline void WritePublicBase(const std::string& dir, int count,
+                            const std::function<std::string(int, tPar&)>& fill) {
+  std::string par(static_cast<std::size_t>(count) * sizeof(tPar), '\0');
+  std::string dat;
+  for (int i = 1; i <= count; ++i) {
+    tPar p{};
+    p.Art = 'A';
+    p.Nummer = static_cast<std::uint16_t>(i);
+    p.Empfaenger = 1;
+    p.Tag = static_cast<std::uint16_t>(17000 + i / 100);
+    const std::string text = fill(i, p);
+    p.TextPos = static_cast<std::uint32_t>(dat.size());
+    p.TextLaenge = static_cast<std::uint16_t>(text.size());
+    dat += text;
+    std::memcpy(&par[static_cast<std::size_t>(i - 1) * sizeof p], &p, sizeof p);
+  }
+  for (const char* ext : {".PAR", ".DAT"}) {
+    std::FILE* f = std::fopen((dir + "MSG-ALLG" + ext).c_str(), "wb");
+    const std::string& b = std::string(ext) == ".PAR" ? par : dat;
+    std::fwrite(b.data(), 1, b.size(), f);
+    std::fclose(f);
+  }
+}
+
+// A fresh box folder (with a trailing '/') for the benchmark `name`, the message bases at its
+// root, the text devices closed, box number 1, one open group TECHNIK, and `caller` (number 4,
+// status N, time to spare) as the current user.
+inline std::string PublicBox(const char* name, tBen& caller) {
+  namespace fs = std::filesystem;
+  std::string dir = (fs::temp_directory_path() /
+                     ("quor-bench-" + std::string(name) + "-" + std::to_string(std::random_device{}())))
+                        .string() +
+                    "/";
+  fs::create_directories(dir);
+  platform::SetBoxFolder(dir);
+  MittPersPath = MittAllgPath = "C:\\";
+  TxAssignClosed(CallLogText);
+  TxAssignClosed(LocalText);
+  TxAssignClosed(CallerText);
+  OwnBoxNr = 1;
+  KeepOpen = false;
+  GrupTab[1].hasName = true;
+  GrupTab[1].Name = "TECHNIK";
+  GrupTab[1].NormName = "TECHNIK";
+  GrupTab[1].Oefftl = true;
+  MaxGrup = 1;
+  caller = tBen{};
+  caller.Nummer = 4;
+  caller.Status = 'N';
+  AktUser = &caller;
+  ZeitLimit = HartesLimit = 30000;  // the walks poll the line between messages
+  return dir;
+}
+
+}  // namespace quor::bench
