@@ -31,16 +31,15 @@ std::string FindProgram(const std::string& name) {
 
 pid_t StartPeerOnFd(const std::string& program, const std::vector<std::string>& args, int fd,
                     const std::string& dir) {
-  char here[4096];
-  if (!dir.empty() && (!::getcwd(here, sizeof here) || ::chdir(dir.c_str()) != 0)) return -1;
   int null = ::open("/dev/null", O_RDWR | O_CLOEXEC);
   ChildSetup setup;
   setup.stdFds[0] = setup.stdFds[1] = fd;
   setup.stdFds[2] = null;
+  // In the child: the box's own current folder may be gone, and it is not the peer's business.
+  if (!dir.empty()) setup.dir = dir.c_str();
   int err = 0;
   pid_t pid = StartChild(program, args, setup, err);
   if (null >= 0) ::close(null);
-  if (!dir.empty() && ::chdir(here) != 0) return pid;
   return pid;
 }
 

@@ -50,6 +50,12 @@ int DosCodeOfExec(int err, const std::string& program) {
     if (src[k] >= 0) dup2(src[k], k);
   if (errFd > 3) close_range(3, static_cast<unsigned>(errFd - 1), 0);
   close_range(static_cast<unsigned>(errFd + 1), UINT_MAX, 0);
+  if (s.dir && chdir(s.dir) != 0) {
+    int err = errno;
+    ssize_t n = write(errFd, &err, sizeof err);
+    (void)n;
+    _exit(127);
+  }
   sigset_t none;
   sigemptyset(&none);
   sigprocmask(SIG_SETMASK, &none, nullptr);

@@ -16,6 +16,7 @@ struct ChildSetup {
   int stdFds[3] = {-1, -1, -1};  // descriptors that become its 0, 1, 2; -1 = the box's own
   int controllingTty = -1;       // a terminal made its controlling terminal (in a new session)
   int foregroundTty = -1;        // a terminal whose foreground process group it becomes
+  const char* dir = nullptr;     // the folder it starts in; null = the box's current one
 };
 
 // Starts the program (a host path) with the arguments in the current directory. The pid, or -1

@@ -17,6 +17,7 @@
 #include "platform/clock.h"
 #include "platform/fakeport.h"
 #include "platform/fossil.h"
+#include "platform/ptypeer.h"
 #include "platform/spawn.h"
 #include "platform/vmodem.h"
 #include "platform/waiter.h"
@@ -80,6 +81,24 @@ TEST_F(ChildTest, StartFailuresAreDosCodesAndSignalsAre128Up) {
     EXPECT_EQ(r.exitCode, c.exitCode) << c.program;
   }
   EXPECT_EQ(SpawnWait(dir + "/missing", {}), -1);
+}
+
+// The box's own current folder may have been removed under it (a receive folder, say).
+TEST_F(ChildTest, APeerStartsInItsFolderWhenTheBoxsFolderIsGone) {
+  std::string gone = dir + "/gone", peerDir = dir + "/peer";
+  ASSERT_EQ(mkdir(gone.c_str(), 0755), 0);
+  ASSERT_EQ(mkdir(peerDir.c_str(), 0755), 0);
+  ASSERT_EQ(chdir(gone.c_str()), 0);
+  ASSERT_EQ(rmdir(gone.c_str()), 0);
+  pid_t pid = StartPeer("/bin/sh", {"-c", "pwd > here"}, "/dev/null", peerDir);
+  ASSERT_GT(pid, 0);
+  int code = -1;
+  ASSERT_TRUE(WaitPeer(pid, 10000, code));
+  EXPECT_EQ(code, 0);
+  std::string here;
+  std::getline(std::ifstream(peerDir + "/here"), here);
+  EXPECT_EQ(here, peerDir);
+  EXPECT_EQ(StartPeer("/bin/sh", {"-c", "true"}, "/dev/null", dir + "/none"), -1);
 }
 
 TEST_F(ChildTest, ChildStartsWithDefaultSignalsOwnGroupAndNoBoxDescriptors) {
