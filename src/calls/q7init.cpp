@@ -14,6 +14,9 @@
 #include "calls/q7neulog.h"
 #include "calls/q7user.h"
 #include "calls/q7utilg.h"
+#include "exchange/q7taulow.h"
+#include "exchange/q7tausch.h"
+#include "exchange/q7zaehl.h"
 #include "files/q7packer.h"
 #include "files/q7parcache.h"
 #include "files/q7prodec.h"
@@ -89,6 +92,17 @@ void ProtUnitInit() {
   ProtHooks.istSysop = [] { return IstSysop; };
 }
 
+// The exchange's settings and controller, with what they need of the call handling.
+void TauschStart() {
+  TauLowInit();
+  TauschInit();
+  AddNachAnruf(TauschPufferFrei);
+  TauschHooks.istGeizhals = IstGeizhals;
+  TauschHooks.geizhalsTauschOk = [] { return GeizhalsTauschOk; };
+  TauschHooks.tauschLogin = [] { return TauschLogin != 0; };
+  TauschHooks.anzeigeName = [] { return AktUserName; };
+}
+
 // A module without an initialisation (yet) keeps its place with a null entry.
 constexpr tModulInit kModulInits[] = {
     {"HeapTune", nullptr},          {"q7heapdbg", nullptr},        {"q7str", nullptr},
@@ -99,8 +113,8 @@ constexpr tModulInit kModulInits[] = {
     {"q7disk", DiskStart},          {"q7exec", ExecInit},           {"q7utilg", InitUtilg},
     {"q7devio", DevioUnitInit},     {"q7grplo", GrploInit},        {"q7netadr", NetAdrInit},
     {"q7utilt", UtiltStart},       {"q7event", EventUnitInit},    {"q7parcache", ParCacheInit},
-    {"q7prodec", ProgInit},          {"q7lesen", nullptr},          {"q7zaehl", nullptr},
-    {"q7taulow", nullptr},          {"q7hook", nullptr},           {"q7user", UserStart},
+    {"q7prodec", ProgInit},          {"q7lesen", nullptr},          {"q7zaehl", ZaehlInit},
+    {"q7taulow", TauschStart},          {"q7hook", nullptr},           {"q7user", UserStart},
     {"q7locinf", nullptr},          {"q7info", nullptr},           {"q7prot", ProtUnitInit},
     {"q7front", nullptr},           {"q7packer", PackerInit},         {"q7text", TextUnitInit},
     {"q7call", CallUnitInit},       {"q7prakt", nullptr},          {"q7proneu", nullptr},

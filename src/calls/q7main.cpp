@@ -14,15 +14,18 @@
 #include "calls/q7event.h"
 #include "calls/q7user.h"
 #include "calls/q7utilg.h"
+#include "exchange/q7tausch.h"
 #include "line/q7devio.h"
 #include "line/q7edit.h"
 #include "line/q7farben.h"
 #include "line/q7menu.h"
 #include "line/q7modem.h"
 #include "line/q7raw.h"
+#include "line/q7reject.h"
 #include "line/q7term.h"
 #include "line/q7text.h"
 #include "messages/q7abruf.h"
+#include "messages/q7empf.h"
 #include "messages/q7utilt.h"
 #include "platform/clock.h"
 #include "platform/dospath.h"
@@ -97,7 +100,7 @@ Text ProgrammDatum() {
 // An exchange login: one exchange, then the call ends, unless a paying partner of a multiple
 // exchange may log in for the next one in the same call (it returns then).
 void TauschAnruf() {
-  TutNochNicht();  // the exchange session itself is not built yet
+  TauschSitzung();
   if (!(MultiTauschAktiv && NurZahler(8))) {
     AnrufAbschied(true);
     AnrufAbbruch("Tausch-Ok");
@@ -137,7 +140,7 @@ void Hauptmenue() {
         }
         break;
       case 'T':
-        if (NurEingetragene()) TutNochNicht();
+        if (NurEingetragene()) TauschSitzung();
         break;
       case 'A':
         Abrufe('N', true);
@@ -319,13 +322,18 @@ void AnrufSchleife() {
   ExitEvent = 0;
 
   if (TauschModus && !LegalExitRequest) {
+    ISDNRejectOn();
     TauschLogin = 1;
     LegalExitRequest = true;  // the next wait for a caller ends the program
-    TutNochNicht();
+    TauschExitCode = kTauschExitUser;
+    // The host's command line is UTF-8.
+    AutoLogin(CheckName(Utf8ToCp437(ParamStr(2) + " " + ParamStr(3)), false, false, false, false));
+    TauschSitzung();
     AnrufAbbruch("Tausch-Ok");
   }
 
-  if (LegalExitRequest) EndProgram(0);
+  // A command-line exchange tells the batch around it whether the outfile was returned.
+  if (LegalExitRequest) EndProgram(TauschModus ? TauschExitCode : 0);
   WFC();
   SetAnrufStart();
   AnrufStart = AnrufZeit;

@@ -1,0 +1,196 @@
+// The exchange of the real program: "quor /T" from an infile to an outfile without a caller, with
+// its exit codes, its work files and its hooks; and the exchange login over the virtual modem.
+#include <gtest/gtest.h>
+#include <sodium.h>
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/cp437.h"
+#include "store/q7usrdat.h"
+#include "support/calltest.h"
+#include "support/harness.h"
+#include "support/infile.h"
+#include "support/linefixture.h"
+
+namespace quor {
+namespace {
+
+namespace fs = std::filesystem;
+
+using test::Bytes;
+using test::Konto;
+
+// What a folder of the box holds, one name per line.
+std::string Listing(const std::string& dir) {
+  std::string s;
+  std::error_code ec;
+  for (const auto& e : fs::directory_iterator(dir, ec)) s += e.path().filename().string() + "\n";
+  return s;
+}
+
+class TauschE2e : public ::testing::Test {
+ protected:
+  test::TempBox box;
+  int lastCode = -1;
+  std::string output;
+
+  void SetUp() override {
+    ASSERT_GE(sodium_init(), 0);
+    ASSERT_TRUE(box.WriteBasics());
+    tBen async = Konto(2, "ANNA", "BERG", "X");
+    async.AsyncTausch = true;
+    box.Write("QUSER.DAT", Bytes(Konto(1, "JÜRGEN"_cp, "MEIER", "GEHEIM")) + Bytes(async));
+    for (const char* p : {"PACKER"}) {
+      fs::copy_file(std::string(QUOR_SOURCE_DIR) + "/box/" + p, box.Path(p));
+      fs::permissions(box.Path(p), fs::perms::owner_all);
+    }
+    fs::create_directories(box.Path("in"));
+    fs::create_directories(box.Path("out"));
+    Config();
+  }
+  void Config(const std::string& extra = "") { box.Write("quor.cfg", "QuorPath := '\\'\r\n" + extra); }
+
+  // quor /T first last infile outfile; false when it did not end in time.
+  bool Run(const std::vector<std::string>& args) {
+    test::QuorProcess q;
+    std::vector<std::string> a = {"/T"};
+    a.insert(a.end(), args.begin(), args.end());
+    if (!q.Start(box.dir, a, {{"QUOR_FAKE_TIME", "2026-03-02 10:00:00"}, {"QUOR_TIME_SPEED", "10"}}))
+      return false;
+    bool ended = q.WaitExit(lastCode, 60);
+    output = q.output;
+    return ended;
+  }
+  bool Meier(const std::string& in, const std::string& out) {
+    return Run({"Jürgen", "Meier", in, out});
+  }
+  std::string Log() const { return box.Read("QCall.Log"); }
+
+  // Nothing of the exchange is left in its work folders.
+  void NoWorkFilesLeft() {
+    for (const char* d : {"Tausch", "Tausch/IO", "Batch"}) {
+      std::string l = Listing(box.Path(d));
+      for (const char* name : {"LOG", "CMD", "OutFile", "InFile"})
+        EXPECT_EQ(l.find(name), std::string::npos) << d << ": " << l;
+    }
+  }
+};
+
+TEST_F(TauschE2e, PlainInfileGivesTheOutfileAndLeavesNothingBehind) {
+  test::InFileBuilder in;
+  in.Commands({"TS"}).Block("1").Tag('A', "Sysop").Tag('W', "Grüße").Content("Hallo");
+  ASSERT_TRUE(in.Write(box.Path("in/InFile.txt")));
+  ASSERT_TRUE(Meier("in\\InFile.txt", "out\\Ergebnis.txt")) << output;
+  EXPECT_EQ(lastCode, 0) << output << Log();
+  const std::string out = box.Read("out/Ergebnis.txt");
+  EXPECT_EQ(out.rfind("#HEAD\r\n:T12.06.97\r\n:V7.96/dpmi/xv\r\n:BQUOR\r\n:ITEST\r\n:D1926030210", 0), 0)
+      << out;
+  EXPECT_NE(out.find(":UJürgen Meier\r\n:C"_cp), std::string::npos) << out;
+  EXPECT_NE(out.find(":SR\r\n#LOG\r\n"), std::string::npos) << out;
+  EXPECT_EQ(out.substr(out.size() - 3), "#\r\n");
+  EXPECT_NE(Log().find("Tausch-Ok"), std::string::npos) << Log();
+  EXPECT_TRUE(box.Exists("in/InFile.txt")) << "the caller's infile is copied, not taken";
+  NoWorkFilesLeft();
+  struct stat st {};
+  ASSERT_EQ(stat(box.Path("out/Ergebnis.txt").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 077, 0u) << "the outfile may hold a password reply";
+}
+
+TEST_F(TauschE2e, FailuresEndWithTheirOwnExitCode) {
+  test::InFileBuilder().Block("1").Write(box.Path("in/InFile.txt"));
+  struct Case {
+    const char* what;
+    std::vector<std::string> args;
+    int code;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"missing infile", {"Jürgen", "Meier", "in\\fehlt.txt", "out\\o.txt"}, 96, "AutoTausch-InBad"},
+      {"unwritable target", {"Jürgen", "Meier", "in\\InFile.txt", "nix\\da\\o.txt"}, 97,
+       "AutoTausch-OutBad"},
+      {"unknown user", {"Karl", "Unbekannt", "in\\InFile.txt", "out\\o.txt"}, 98, "BadAutoLogin"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(Run(c.args)) << output;
+    EXPECT_EQ(lastCode, c.code) << output << Log();
+    EXPECT_NE(Log().find(c.reason), std::string::npos) << Log();
+    EXPECT_FALSE(box.Exists("out/o.txt"));
+    NoWorkFilesLeft();
+  }
+}
+
+TEST_F(TauschE2e, DirectTextInfileIsReadInPlaceAndKept) {
+  Config("DirectTextInfile := TRUE\r\n");
+  test::InFileBuilder().Block("1").Write(box.Path("in/direkt.txt"));
+  ASSERT_TRUE(Meier("in\\direkt.txt", "out\\o.txt")) << output;
+  EXPECT_EQ(lastCode, 0) << output << Log();
+  EXPECT_TRUE(box.Exists("in/direkt.txt"));
+  EXPECT_NE(box.Read("out/o.txt").find("#HEAD"), std::string::npos);
+  EXPECT_EQ(Listing(box.Path("Tausch")).find("InFile"), std::string::npos);
+}
+
+TEST_F(TauschE2e, ZipInfileComesBackAsZip) {
+  ASSERT_TRUE(test::InFileBuilder().Commands({"TS"}).WriteZip(box.Path("in/INFILE.ZIP")));
+  ASSERT_TRUE(Meier("in\\INFILE.ZIP", "out\\OutFile.zip")) << output;
+  EXPECT_EQ(lastCode, 0) << output << Log();
+  const std::string zip = box.Read("out/OutFile.zip");
+  ASSERT_EQ(zip.rfind("PK", 0), 0u) << zip.substr(0, 40);
+  const std::string list = box.Path("out/list.txt");
+  ASSERT_EQ(std::system(("unzip -p '" + box.Path("out/OutFile.zip") + "' > '" + list + "'").c_str()), 0);
+  const std::string text = box.Read("out/list.txt");
+  EXPECT_EQ(text.rfind("#HEAD\r\n", 0), 0u) << text;
+  EXPECT_EQ(text.substr(text.size() - 3), "#\r\n");
+  NoWorkFilesLeft();
+}
+
+// Without a line nobody picks the stored result up: it goes with the new result, and only once.
+TEST_F(TauschE2e, AsynchronousUserGetsHisStoredResultMergedOnce) {
+  fs::create_directories(box.Path("AsyncTau/2AB"));
+  box.Write("AsyncTau/2AB/Ctrl", ".txt\r\n0\r\n");
+  box.Write("AsyncTau/2AB/OutFile.txt", "#HEAD\r\n:Ualt\r\n#LOG\r\n#\r\n");
+  test::InFileBuilder().Block("1").Write(box.Path("in/InFile.txt"));
+  ASSERT_TRUE(Run({"Anna", "Berg", "in\\InFile.txt", "out\\1.txt"})) << output;
+  EXPECT_EQ(lastCode, 0) << output << Log();
+  const std::string first = box.Read("out/1.txt");
+  EXPECT_EQ(first.rfind("#HEAD\r\n:Ualt\r\n#LOG\r\n#HEAD\r\n", 0), 0u) << first;
+  EXPECT_EQ(first.substr(first.size() - 3), "#\r\n");
+  EXPECT_FALSE(box.Exists("AsyncTau/2AB/Ctrl"));
+  EXPECT_FALSE(box.Exists("AsyncTau/2AB/OutFile.txt"));
+
+  ASSERT_TRUE(Run({"Anna", "Berg", "in\\InFile.txt", "out\\2.txt"})) << output;
+  EXPECT_EQ(lastCode, 0) << output << Log();
+  const std::string second = box.Read("out/2.txt");
+  EXPECT_EQ(second.find(":Ualt"), std::string::npos) << second;
+  EXPECT_EQ(second.rfind("#HEAD\r\n", 0), 0u) << second;
+}
+
+// The hooks get their arguments as a list: nothing of the caller's name reaches a shell.
+TEST_F(TauschE2e, HooksGetTheirArgumentsByteForByte) {
+  const std::string vor = "Jo\"e;$(touch", nach = "x)";
+  tBen odd = Konto(3, vor, nach, "X");
+  box.Write("QUSER.DAT", box.Read("QUSER.DAT") + Bytes(odd));
+  for (const char* hook : {"TAU_IN.BAT", "tau_out.bat"})
+    box.Write(hook, std::string("for a in \"$@\"; do printf '%s\\n' \"$a\"; done > '") +
+                        box.Path(hook) + ".args'\n");
+  test::InFileBuilder().Block("1").Write(box.Path("in/InFile.txt"));
+  ASSERT_TRUE(Run({vor, nach, "in\\InFile.txt", "out\\o.txt"})) << output;
+  EXPECT_EQ(lastCode, 0) << output << Log();
+  const std::string in = box.Read("TAU_IN.BAT.args"), out = box.Read("tau_out.bat.args");
+  ASSERT_FALSE(in.empty()) << Listing(box.dir);
+  EXPECT_NE(in.find("/Tausch/InFile.txt\n0\n"), std::string::npos) << in;
+  EXPECT_NE(out.find("/Tausch/IO/OutFile.txt\n0\n"), std::string::npos) << out;
+  const std::string name = in.substr(in.rfind('\n', in.size() - 2) + 1);
+  EXPECT_EQ(name, "Jo\"e;$(touch X)\n") << in;
+  EXPECT_FALSE(box.Exists("x"));
+  EXPECT_FALSE(box.Exists("X"));
+  EXPECT_FALSE(box.Exists("in/x"));
+}
+
+}  // namespace
+}  // namespace quor
