@@ -264,6 +264,8 @@ void TauschAnfang() {
   gT.hooks = hooks;
   gT.TauschExitCode = exitCode;
   const std::int16_t nr = AktUser->Nummer;
+  // An exchange that exports nothing leaves the caller's mark where it was.
+  LetzteAllgMsg = AktUser->LetzteAllg;
   TauschPartnerArt = PartnerArt(nr);
   if (TauschPartnerArt == kPartnerGate) {
     for (const tGate& g : GateTab) {

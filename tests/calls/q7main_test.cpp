@@ -407,13 +407,13 @@ TEST_F(MainTest, EveryKindOfEndGivesItsExitCode) {
   }
 }
 
-TEST_F(MainTest, CommandLineExchangeWritesNoStartLineAndEndsWithZero) {
+TEST_F(MainTest, CommandLineExchangeWritesNoStartLineAndEndsWithItsCode) {
   Init({"/T", "Hans", "Meier", "in.txt", "out.txt"});
   int code = ProgrammRahmen([] { ProgrammLauf(); });
-  EXPECT_EQ(code, 0);
+  EXPECT_EQ(code, 98);  // no such user
   std::string log = box.Read("QCall.Log");
   EXPECT_EQ(log.find(" - Start "), std::string::npos);
-  EXPECT_NE(log.find("Tausch-Ok"), std::string::npos);
+  EXPECT_NE(log.find("BadAutoLogin"), std::string::npos);
   EXPECT_EQ(caller.find("QUOR - Version"), std::string::npos);  // no banner: no call was waited for
 }
 

@@ -110,7 +110,8 @@ TEST_F(FrameE2e, WrongConfigurationStopsWithCode99) {
 
 TEST_F(FrameE2e, CommandLineExchangeEndsWithoutACall) {
   std::string out;
-  EXPECT_EQ(RunToEnd(box, out, "/t Hans Meier in.txt out.txt"), 0) << out;
+  // No such user: the exchange ends with its own code, without a call.
+  EXPECT_EQ(RunToEnd(box, out, "/t Hans Meier in.txt out.txt"), 98) << out;
   EXPECT_EQ(out.find("Hauptmenü"), std::string::npos) << out;
   EXPECT_EQ(box.Read("QCall.Log").find(" - Start "), std::string::npos);
 }

@@ -200,7 +200,9 @@ TEST_F(LoginE2e, BoxLoginAndFailedExchange) {
   ASSERT_TRUE(Sends("xyQuorTausch", kName, m));
   m = Mark();
   ASSERT_TRUE(Sends("QUOR NACHBAR\r", kPassword, m));
-  C().Send("boxpw\r");
+  m = Mark();
+  ASSERT_TRUE(Sends("boxpw\r", "QuorTausch-Infile zum Upload", m)) << C().received;
+  C().Send("\x1b");  // no infile at hand
   ASSERT_TRUE(LogHas("Tausch-Ok")) << Log();
   EXPECT_NE(Log().find("QUOR NACHBAR"), std::string::npos) << Log();
 }
