@@ -69,7 +69,7 @@ void AssignZaehl(TextDev& t, const Text& name, std::string& puffer) {
 }
 
 bool ZaehlOeffnen(TextDev& t, char modus) {
-  if (gZaehl.puffer == nullptr || modus == 'r') {
+  if (gZaehl.puffer == nullptr || gZaehl.handle >= 0 || modus == 'r') {
     Fehler(12);
     return false;
   }
@@ -101,6 +101,7 @@ bool ZaehlOeffnen(TextDev& t, char modus) {
 bool ZaehlSchliessen(TextDev& t) {
   if (t.isOpen) TxClose(t);
   Schliessen(t);
+  gZaehl.puffer = nullptr;  // the buffer is the owner's again
   return gZaehl.fehler == 0;
 }
 

@@ -23,8 +23,8 @@ void AssignZaehl(TextDev& t, const Text& name, std::string& puffer);
 // 'w' creates the target empty; 'a' appends to it, counting what it already holds; 'r' is refused
 // with error 12 (invalid access). The target is readable by the box's own account only.
 bool ZaehlOeffnen(TextDev& t, char modus);
-// Writes out the buffer and closes the target. False when any write or the close failed; the
-// first error's DOS code is in ZaehlFehler.
+// Writes out the buffer and closes the target; the device no longer uses the buffer. False when
+// any write or the close failed; the first error's DOS code is in ZaehlFehler.
 bool ZaehlSchliessen(TextDev& t);
 std::uint16_t ZaehlFehler();
 std::int32_t ZaehlerStand();
