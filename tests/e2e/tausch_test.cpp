@@ -192,5 +192,122 @@ TEST_F(TauschE2e, HooksGetTheirArgumentsByteForByte) {
   EXPECT_FALSE(box.Exists("in/x"));
 }
 
+// The exchange login over the virtual modem, the infile and the outfile moved by the plain ASCII
+// transfer (its upload ends at Ctrl-Z, its download sends the file and a Ctrl-Z).
+class TauschLoginE2e : public test::BoxCallTest {
+ protected:
+  void SetUp() override {
+    ASSERT_GE(sodium_init(), 0);
+    port = test::FreeTcpPort();
+    ASSERT_TRUE(box.WriteBasics());
+    tBen zahler = Konto(1, "JÜRGEN"_cp, "MEIER", "GEHEIM");
+    zahler.Zahler = true;
+    tBen async = Konto(2, "ANNA", "BERG", "ANNA");
+    async.AsyncTausch = true;
+    box.Write("QUSER.DAT", Bytes(zahler) + Bytes(async));
+    box.Write("quor.cfg", "QuorPath := '\\'\r\n" + test::ModemSettings(port) +
+                              "Protokoll.7.Name := '(A)SCII'\r\nProtokoll.7.UpOK := TRUE\r\n"
+                              "Protokoll.7.DownOK := TRUE\r\n");
+    ASSERT_TRUE(quor.Start(box.dir, {},
+                           {{"QUOR_FAKE_TIME", "2026-03-02 10:00:00"}, {"QUOR_TIME_SPEED", "10"}}));
+  }
+  std::size_t Mark() { return C().received.size(); }
+  bool Sends(const std::string& keys, const std::string& expect, std::size_t from) {
+    C().Send(keys);
+    return C().WaitFor(expect, 30, from);
+  }
+  bool LogHas(const std::string& text, int count = 1) {
+    return box.WaitUntil(
+        [&] {
+          if (!C().closed) C().Pump(0);
+          return test::Count(Log(), text) >= count;
+        },
+        20);
+  }
+  // The exchange login with its auto-login text, name and password, up to the protocol question.
+  void Login(const std::string& autoText, const std::string& name, const std::string& pw) {
+    std::size_t m = Mark();
+    ASSERT_TRUE(Sends(autoText, "Ihr Name      : ", m)) << C().received;
+    m = Mark();
+    ASSERT_TRUE(Sends(Utf8ToCp437(name) + "\r", "Ihr Password  : ", m)) << C().received;
+    m = Mark();
+    ASSERT_TRUE(Sends(pw + "\r", "Protokoll: ", m)) << C().received;
+  }
+  // The infile by the ASCII upload: lines ending in CR, then Ctrl-Z.
+  void Upload() {
+    std::size_t m = Mark();
+    ASSERT_TRUE(Sends("a", "Ctrl-Z", m)) << C().received;
+    C().Send("#CMD\r:TS\r#\r\x1a");
+  }
+  // The outfile as the download sent it, from its first line to the Ctrl-Z.
+  std::string Download(std::size_t from) {
+    if (!C().WaitFor("<Ende>", 30, from)) return {};
+    const std::string& r = C().received;
+    std::size_t a = r.find("#HEAD", from), e = r.find('\x1a', a);
+    return a == std::string::npos || e == std::string::npos ? std::string() : r.substr(a, e - a);
+  }
+};
+
+TEST_F(TauschLoginE2e, ExchangeLoginMovesInfileAndOutfile) {
+  line = test::Ring(port);
+  ASSERT_TRUE(line) << quor.output;
+  Login("QuorTausch", "Jürgen Meier", "geheim");
+  std::size_t m = Mark();
+  Upload();
+  ASSERT_TRUE(C().WaitFor("Hier kommt das Ergebnis: OutFile.txt", 30, m)) << C().received;
+  const std::string out = Download(m);
+  EXPECT_EQ(out.rfind("#HEAD\r\n:T12.06.97\r\n", 0), 0u) << C().received.substr(m);
+  EXPECT_NE(out.find(":UJürgen Meier\r\n"_cp), std::string::npos) << out;
+  EXPECT_NE(out.find("\r\n#LOG\r\n#\r\n"), std::string::npos) << out;
+  ASSERT_TRUE(LogHas("Tausch-Ok")) << Log();
+  EXPECT_NE(Log().find("UL:A"), std::string::npos) << Log();
+  EXPECT_NE(Log().find("DL:A"), std::string::npos) << Log();
+  EXPECT_EQ(Listing(box.Path("Tausch/IO")), "") << "nothing of the exchange is left";
+}
+
+TEST_F(TauschLoginE2e, MultiTauschPayerExchangesTwiceInOneCall) {
+  line = test::Ring(port);
+  ASSERT_TRUE(line) << quor.output;
+  for (int i = 0; i < 2; ++i) {
+    SCOPED_TRACE(i);
+    Login("MultiTausch", "Jürgen Meier", "geheim");
+    std::size_t m = Mark();
+    Upload();
+    ASSERT_FALSE(Download(m).empty()) << C().received.substr(m);
+    if (i == 0) ASSERT_TRUE(C().WaitFor(test::kErsteFrage, 30, m)) << C().received.substr(m);
+  }
+  C().Close();
+  ASSERT_TRUE(LogHas("Jürgen Meier"_cp, 2)) << Log();
+}
+
+// An asynchronous user gets the result of his last exchange; the new one waits in his folder.
+TEST_F(TauschLoginE2e, AsynchronousUserPicksUpTheLastResult) {
+  line = test::Ring(port);
+  ASSERT_TRUE(line) << quor.output;
+  Login("QuorTausch", "Anna Berg", "anna");
+  std::size_t m = Mark();
+  Upload();
+  ASSERT_TRUE(C().WaitFor("Kein OutFile vorhanden!", 30, m)) << C().received.substr(m);
+  C().Pump(2);
+  EXPECT_TRUE(C().closed) << "hung up after the pick-up";
+  ASSERT_TRUE(box.WaitUntil([&] { return box.Exists("AsyncTau/2AB/Ctrl"); }, 20)) << Log();
+  ASSERT_TRUE(LogHas("Tausch-Ok")) << Log();
+  EXPECT_EQ(box.Read("AsyncTau/2AB/Ctrl"), ".txt\r\n0\r\n");
+  const std::string gespeichert = box.Read("AsyncTau/2AB/OutFile.txt");
+  EXPECT_EQ(gespeichert.rfind("#HEAD\r\n", 0), 0u) << gespeichert;
+
+  line = test::Ring(port);
+  ASSERT_TRUE(line) << quor.output;
+  Login("QuorTausch", "Anna Berg", "anna");
+  m = Mark();
+  Upload();
+  ASSERT_TRUE(C().WaitFor("Hier kommt das Ergebnis: OutFile.txt", 30, m)) << C().received.substr(m);
+  EXPECT_EQ(Download(m), gespeichert);
+  C().Pump(2);
+  EXPECT_TRUE(C().closed) << "hung up after the pick-up";
+  ASSERT_TRUE(LogHas("Tausch-Ok", 2)) << Log();
+  EXPECT_TRUE(box.Exists("AsyncTau/2AB/OutFile.txt")) << "the new result waits";
+}
+
 }  // namespace
 }  // namespace quor
