@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/cp437.h"
+#include "base/q7str.h"
 #include "store/q7usrdat.h"
 #include "support/calltest.h"
 #include "support/harness.h"
@@ -199,7 +200,8 @@ class TauschLoginE2e : public test::BoxCallTest {
   void SetUp() override {
     ASSERT_GE(sodium_init(), 0);
     port = test::FreeTcpPort();
-    ASSERT_TRUE(box.WriteBasics());
+    ASSERT_TRUE(box.WriteBasics("eigen 1\nbox 1 TEST\nbox 3 NACHBAR partner\n"));
+    box.Write("QU-1003.DAT", Bytes(Konto(-1003, "QUOR", "NACHBAR", "BOXPW")));
     tBen zahler = Konto(1, "JÜRGEN"_cp, "MEIER", "GEHEIM");
     zahler.Zahler = true;
     tBen async = Konto(2, "ANNA", "BERG", "ANNA");
@@ -249,20 +251,31 @@ class TauschLoginE2e : public test::BoxCallTest {
 };
 
 TEST_F(TauschLoginE2e, ExchangeLoginMovesInfileAndOutfile) {
-  line = test::Ring(port);
-  ASSERT_TRUE(line) << quor.output;
-  Login("QuorTausch", "Jürgen Meier", "geheim");
-  std::size_t m = Mark();
-  Upload();
-  ASSERT_TRUE(C().WaitFor("Hier kommt das Ergebnis: OutFile.txt", 30, m)) << C().received;
-  const std::string out = Download(m);
-  EXPECT_EQ(out.rfind("#HEAD\r\n:T12.06.97\r\n", 0), 0u) << C().received.substr(m);
-  EXPECT_NE(out.find(":UJürgen Meier\r\n"_cp), std::string::npos) << out;
-  EXPECT_NE(out.find("\r\n#LOG\r\n#\r\n"), std::string::npos) << out;
-  ASSERT_TRUE(LogHas("Tausch-Ok")) << Log();
-  EXPECT_NE(Log().find("UL:A"), std::string::npos) << Log();
-  EXPECT_NE(Log().find("DL:A"), std::string::npos) << Log();
-  EXPECT_EQ(Listing(box.Path("Tausch/IO")), "") << "nothing of the exchange is left";
+  struct Case {
+    const char* name;
+    const char* password;
+  };
+  const Case cases[] = {{"QUOR NACHBAR", "boxpw"}, {"Jürgen Meier", "geheim"}};
+  int calls = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    line = test::Ring(port);
+    ASSERT_TRUE(line) << quor.output;
+    Login("QuorTausch", c.name, c.password);
+    std::size_t m = Mark();
+    Upload();
+    ASSERT_TRUE(C().WaitFor("Hier kommt das Ergebnis: OutFile.txt", 30, m)) << C().received;
+    const std::string out = Download(m);
+    EXPECT_EQ(out.rfind("#HEAD\r\n:T12.06.97\r\n", 0), 0u) << C().received.substr(m);
+    EXPECT_NE(out.find(":U" + NameCase(Utf8ToCp437(c.name)) + "\r\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("\r\n#LOG\r\n#\r\n"), std::string::npos) << out;
+    ASSERT_TRUE(LogHas("Tausch-Ok", ++calls)) << Log();
+    EXPECT_EQ(test::Count(Log(), "UL:A"), calls) << Log();
+    EXPECT_EQ(test::Count(Log(), "DL:A"), calls) << Log();
+    EXPECT_EQ(Listing(box.Path("Tausch/IO")), "") << "nothing of the exchange is left";
+    C().Pump(1);
+    EXPECT_TRUE(C().closed);
+  }
 }
 
 TEST_F(TauschLoginE2e, MultiTauschPayerExchangesTwiceInOneCall) {
@@ -274,7 +287,9 @@ TEST_F(TauschLoginE2e, MultiTauschPayerExchangesTwiceInOneCall) {
     std::size_t m = Mark();
     Upload();
     ASSERT_FALSE(Download(m).empty()) << C().received.substr(m);
-    if (i == 0) ASSERT_TRUE(C().WaitFor(test::kErsteFrage, 30, m)) << C().received.substr(m);
+    if (i == 0) {
+      ASSERT_TRUE(C().WaitFor(test::kErsteFrage, 30, m)) << C().received.substr(m);
+    }
   }
   C().Close();
   ASSERT_TRUE(LogHas("Jürgen Meier"_cp, 2)) << Log();
