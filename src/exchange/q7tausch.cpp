@@ -524,7 +524,8 @@ void TauschSitzung() {
           LimitAnheben();
           if (abgeholt || !FrageJN("Übertragung nochmal versuchen"_cp)) break;
         }
-        if (abgeholt) IoBoth(EraseFile(ordner + "OutFile" + altExt));
+        // Ctrl goes with it: it would name a result that is no longer there.
+        if (abgeholt && IoBoth(EraseFile(ordner + "OutFile" + altExt))) EraseFile(ordner + "Ctrl");
       }
     }
     if (!TauschModus) {

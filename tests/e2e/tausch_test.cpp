@@ -150,6 +150,20 @@ TEST_F(TauschE2e, ZipInfileComesBackAsZip) {
   NoWorkFilesLeft();
 }
 
+// An outfile that cannot be packed is not returned: the batch around sees 97.
+TEST_F(TauschE2e, PackingErrorFailsTheReturn) {
+  box.Write("PACKER", "#!/bin/sh\n[ \"$1\" = p ] && exit 1\nexec '" + std::string(QUOR_SOURCE_DIR) +
+                          "/box/PACKER' \"$@\"\n");
+  fs::permissions(box.Path("PACKER"), fs::perms::owner_all);
+  ASSERT_TRUE(test::InFileBuilder().Commands({"TS"}).WriteZip(box.Path("in/INFILE.ZIP")));
+  ASSERT_TRUE(Meier("in\\INFILE.ZIP", "out\\OutFile.zip")) << output;
+  EXPECT_EQ(lastCode, 97) << output << Log();
+  EXPECT_NE(Log().find("I/O Error"), std::string::npos) << Log();
+  EXPECT_NE(Log().find("AutoTausch-OutBad"), std::string::npos) << Log();
+  EXPECT_FALSE(box.Exists("out/OutFile.zip"));
+  NoWorkFilesLeft();
+}
+
 // Without a line nobody picks the stored result up: it goes with the new result, and only once.
 TEST_F(TauschE2e, AsynchronousUserGetsHisStoredResultMergedOnce) {
   fs::create_directories(box.Path("AsyncTau/2AB"));
