@@ -46,7 +46,9 @@ void tQuote::QuoteZeile(Text line) {
     while (line[k - 1] != ' ' && line[k - 1] != '-' && k > h_) --k;
     if (k <= h_) k = w_;
     carry_ = line.substr(k);
-    if (!carry_.empty() && carry_.back() != '-') carry_ += ' ';
+    // A carry that already ends in a blank gets no second one: two blanks in a row would make
+    // the next pass drop the rest of it.
+    if (!carry_.empty() && carry_.back() != '-' && carry_.back() != ' ') carry_ += ' ';
     line.resize(line[k - 1] == ' ' ? k - 1 : k);
   }
   out_.push_back(line);
