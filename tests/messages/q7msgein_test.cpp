@@ -13,6 +13,7 @@
 #include "messages/q7anzeig.h"
 #include "messages/q7empf.h"
 #include "store/q7netadr.h"
+#include "store/q7usrdat.h"
 
 namespace quor {
 namespace {
@@ -163,6 +164,20 @@ TEST_F(MsgEin, StoredTextsOfAPersonalAndOfAnAnonymousGroupMessage) {
   EXPECT_EQ(pm[0].first.Autor, 4);
   EXPECT_EQ(pm[0].first.Zustand, 'N');
   EXPECT_EQ(pm[0].first.Betreff.str(), "Hallo");
+
+  // A guest writes to the sysop of the week.
+  AktUserNr = 0;
+  QuorVar.WochenSysop = 1;
+  Keys("Frage\rHilfe!\r.\rS");
+  HintLas('S');
+  out = Sent();
+  EXPECT_NE(out.find("SysOp der Woche ist Jens Meier.\r\n\r\n"), std::string::npos) << out;
+  pm = Stored('P');
+  ASSERT_EQ(pm.size(), 2u);
+  EXPECT_EQ(pm[1].second, "Von : Gast @ TESTBOX (Mi, 23.12.26 10:00)\rAn  : SysOp @ TESTBOX\r\rHilfe!\r\x1A");
+  EXPECT_EQ(pm[1].first.Empfaenger, kSysopNr);
+  EXPECT_EQ(pm[1].first.Autor, 0);
+  AktUserNr = 4;
 
   Keys("ANONYM\rGeheimes\rniemand weiss es\r.\rS");
   HintLas('G');
