@@ -106,10 +106,14 @@ TEST_F(MsgEin, TheEditorClosesTheTextAndRunsItsEndMenu) {
     const std::string out = Sent();
     EXPECT_FALSE(copy);
     EXPECT_EQ(cancelled, c.body.empty()) << out;
-    if (!c.body.empty()) EXPECT_EQ(text, kHead + c.body + "\x1A");
+    if (!c.body.empty()) {
+      EXPECT_EQ(text, kHead + c.body + "\x1A");
+    }
     EXPECT_EQ(out.find("Und nun:") != std::string::npos, c.menu) << out;
     EXPECT_EQ(out.find("Speichern+"), std::string::npos) << "only for personal messages";
-    if (!c.shown.empty()) EXPECT_NE(out.find(Utf8ToCp437(c.shown)), std::string::npos) << out;
+    if (!c.shown.empty()) {
+      EXPECT_NE(out.find(Utf8ToCp437(c.shown)), std::string::npos) << out;
+    }
     EXPECT_NE(out.find("Mitteilung eingeben:\r\nEnde mit Punkt (\".\") und <Enter>, Hilfe mit "
                        "Fragezeichen (\"?\") und <Enter>\r\n\r\n"),
               std::string::npos);
@@ -226,8 +230,12 @@ TEST_F(MsgEin, RefusalsStoreNothing) {
     Keys(c.keys);
     HintLas(c.kind);
     const std::string out = Sent();
-    if (!c.shown.empty()) EXPECT_NE(out.find(Utf8ToCp437(c.shown)), std::string::npos) << out;
-    if (!c.notShown.empty()) EXPECT_EQ(out.find(Utf8ToCp437(c.notShown)), std::string::npos) << out;
+    if (!c.shown.empty()) {
+      EXPECT_NE(out.find(Utf8ToCp437(c.shown)), std::string::npos) << out;
+    }
+    if (!c.notShown.empty()) {
+      EXPECT_EQ(out.find(Utf8ToCp437(c.notShown)), std::string::npos) << out;
+    }
     EXPECT_EQ(out.find("Mitteilung eingeben:"), std::string::npos) << out;
   }
   EXPECT_TRUE(Stored('A').empty());
@@ -275,7 +283,9 @@ TEST_F(MsgEin, ACommentIsLinkedToItsSourceAndRefusedWhereTheCallerMayNotWrite) {
     Keys("");
     Kommentieren(q, false);
     out = Sent();
-    if (!r.shown.empty()) EXPECT_NE(out.find(Utf8ToCp437(r.shown)), std::string::npos) << out;
+    if (!r.shown.empty()) {
+      EXPECT_NE(out.find(Utf8ToCp437(r.shown)), std::string::npos) << out;
+    }
     EXPECT_EQ(out.find("Stichwort"), std::string::npos) << out;
   }
   // The public group is not checked.
