@@ -31,6 +31,7 @@
 #include "messages/q7abruf.h"
 #include "messages/q7anzeig.h"
 #include "messages/q7empf.h"
+#include "messages/q7msgein.h"
 #include "messages/q7utilt.h"
 #include "line/q7text.h"
 #include "store/q7disk.h"
@@ -53,8 +54,15 @@ void DiskStart() {
   DiskInit();
   InitUsrDat();
 }
-// The dialogue utilities, the message display and the public reading, and the login-time table
-// in their slot; the call handling hands the caller's rights and his last call down to them.
+// The message entry, with the caller's name and the newcomers' lock.
+void MsgEinStart() {
+  MsgEinInit();
+  MsgEinHooks.aktUserName = [] { return AktUserName; };
+  MsgEinHooks.neulingSperre = NeulingSperre;
+}
+// The dialogue utilities, the message display, the public reading, the message entry and the
+// login-time table in their slot; the call handling hands the caller's rights and his last call
+// down to them.
 void UtiltStart() {
   UtiltInit();
   LoginZeitenLesen();
@@ -70,6 +78,7 @@ void UtiltStart() {
   DialogHooks.editorName = [] { return EditorName; };
   AnzeigInit();
   AbrufInit();
+  MsgEinStart();
 }
 // The login's slot also starts the registration, the greeting with the time limit and the end of call, which
 // installs the end-of-call procedure.

@@ -13,6 +13,7 @@
 #include "line/q7text.h"
 #include "messages/q7anzeig.h"
 #include "messages/q7empf.h"
+#include "messages/q7msgein.h"
 #include "messages/q7utilt.h"
 #include "store/q7grplo.h"
 #include "store/q7usrdat.h"
@@ -20,13 +21,6 @@
 namespace quor {
 
 namespace {
-
-void KommentierenFehlt(const tPar&, bool) { TutNochNicht(); }
-
-struct AbrufState {
-  tKommentieren kommentieren = KommentierenFehlt;
-};
-AbrufState gAbruf;
 
 // The pop of the status stack on every way out, an end of the call included.
 struct StatusHalter {
@@ -262,9 +256,7 @@ Text DialogFrage(const tAbruf& run) {
 
 }  // namespace
 
-tKommentieren& Kommentieren = gAbruf.kommentieren;
-
-void AbrufInit() { gAbruf = AbrufState{}; }
+void AbrufInit() {}
 
 void LetzteGelesenSichern(std::uint16_t n) {
   const std::int16_t nr = DialogHooks.aktUserNr();

@@ -27,11 +27,6 @@ struct tAbruf {
   bool Ist(char m) const { return modus == m || unterModus == m; }
 };
 
-// Writes a comment to the message (quoting it for quote), once message entry is there: the
-// stand-in tells the caller that it is not built yet.
-using tKommentieren = void (*)(const tPar& par, bool quote);
-extern tKommentieren& Kommentieren;
-
 // One reading run: mode 'A', 'N', '#', 'D', 'G' or 'S'; dialog: Dialog after each message.
 void Abrufe(char mode, bool dialog);
 // The comment-chain menu after a message of the run; 'F', 'N' or 'L'.

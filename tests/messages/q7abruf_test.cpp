@@ -102,7 +102,8 @@ TEST_F(Abruf, DialogRefusalsForMissingAndForbiddenMessages) {
       {"10\r-F", "\r\nDie kommentierte Mitteilung ist leider nicht da.\r\n"},
       {"2\r-F", "\r\nDiese Mitteilung ist keine Antwort.\r\n"},
       {"5\r>F", "\r\nZugriff auf die Kommentar-Gruppe nicht möglich\r\n"},
-      {"5\rKF", "Dieser Programmteil tut's noch nicht."},
+      // The comment is refused by the group's write rule.
+      {"5\rKF", "In dieser Gruppe dürfen nur Mitglieder schreiben.\r\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.keys);
