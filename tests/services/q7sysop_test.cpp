@@ -1,0 +1,286 @@
+// The sysop part: who gets in, the SysOp ID challenge and its outside judge, the rights tested
+// again inside, what the part keeps and restores, and its dialogues.
+#include "services/q7sysop.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "base/q7glob.h"
+#include "base/q7str.h"
+#include "line/q7exec.h"
+#include "services/q7sysdel.h"
+#include "services/q7syslst.h"
+#include "store/q7grplo.h"
+#include "services/sysop_fixture.h"
+
+namespace quor {
+namespace {
+
+using test::SysopTest;
+
+const std::string kRefusal = "Betreten der Baustelle f";
+
+TEST_F(SysopTest, AnotherStatusIsRefusedWithoutTrace) {
+  AktUser->Status = 'N';
+  Keys("z");
+  Call(SysOpEingang);
+  EXPECT_NE(Sent().find(kRefusal), std::string::npos);
+  EXPECT_NE(Sent().find("gez. die SysOps\a"), std::string::npos);
+  EXPECT_EQ(Sent().find("SysOp-Teil"), std::string::npos);
+  EXPECT_FALSE(box.Exists("QSYSOP.DAT"));
+  EXPECT_FALSE(box.Exists("WrongID.DAT"));
+}
+
+TEST_F(SysopTest, NoChallengeOnTheDirectPortOneOnTheModemPort) {
+  Keys("z");
+  Call(SysOpEingang);
+  EXPECT_EQ(Sent().find("SysOp ID"), std::string::npos);
+  EXPECT_NE(Sent().find("SysOp-Teil"), std::string::npos);
+
+  FossilPort = 0;  // the modem's port: the caller's
+  FormelProgramm = "exit 1";
+  Keys("4711\r");
+  Call(SysOpEingang);
+  EXPECT_NE(Sent().find(" SysOp ID "), std::string::npos);
+  EXPECT_EQ(Sent().find("SysOp-Teil"), std::string::npos);
+  EXPECT_EQ(Sent().find("4711"), std::string::npos) << "the answer is echoed hidden";
+  EXPECT_NE(box.Read("WrongID.DAT").find("Falsche ID: Jens Meier, 23.12.26, 10:00:"),
+            std::string::npos);
+}
+
+TEST_F(SysopTest, OnTheDirectPortOnlyWithTheSettingForEveryEntry) {
+  FormelProgramm = "exit 1";
+  Keys("z");
+  Call(SysOpEingang);
+  EXPECT_EQ(Sent().find("SysOp ID"), std::string::npos);
+  SysOpImmerMitFormel = true;
+  Keys("1\r");
+  Call(SysOpEingang);
+  EXPECT_NE(Sent().find("SysOp ID"), std::string::npos);
+  EXPECT_EQ(Sent().find("SysOp-Teil"), std::string::npos);
+}
+
+TEST_F(SysopTest, AnOutsideJudgeAcceptsRefusesAndItsMarkRefusesEveryLaterAnswer) {
+  FossilPort = 0;
+  box.Write("formel.sh", "[ \"$2\" = 4711 ]\n");
+  FormelProgramm = "sh " + platform::MapPath("formel.sh");
+  struct Case {
+    const char* answer;
+    bool errFile;
+    bool in;
+  } cases[] = {{"4711", false, true}, {"4712", false, false}, {"4711", true, false}};
+  for (const Case& c : cases) {
+    if (c.errFile) box.Write("SysopID.err", "");
+    Keys(std::string(c.answer) + (c.in ? "\rz" : "\r"));
+    Call(SysOpEingang);
+    EXPECT_EQ(Sent().find("SysOp-Teil") != std::string::npos, c.in) << c.answer << c.errFile;
+  }
+  EXPECT_TRUE(box.Exists("SysopID.err")) << "never removed by the box";
+  EXPECT_EQ(test::Count(box.Read("WrongID.DAT"), "Falsche ID"), 2);
+}
+
+TEST_F(SysopTest, TheBuiltInFormulaAnswersOnlyInsideTheWordRange) {
+  EXPECT_EQ(SysopFormel(1), 0);
+  for (std::uint32_t c = 1; c <= 65535; c += 97) {
+    const double v = SysopFormel(static_cast<std::uint16_t>(c));
+    EXPECT_GE(v, 0) << c;
+    EXPECT_LE(v, 65535) << c;
+  }
+  SysOpIdFaktor = 1000;  // a constant that puts most answers out of reach
+  EXPECT_GT(SysopFormel(60000), 65535);
+}
+
+TEST_F(SysopTest, ASysopDemotedMeanwhileLosesThePartAtTheNextItem) {
+  SetStatus(1, 'N');
+  Keys("f");
+  Call(SysOpEingang);
+  const std::string s = Sent();
+  const std::size_t menu = s.find("SysOp-Teil");
+  ASSERT_NE(menu, std::string::npos) << s;
+  EXPECT_NE(s.find(kRefusal, menu), std::string::npos) << s;
+  EXPECT_EQ(s.find("Sperre ist"), std::string::npos) << "the item never ran";
+  EXPECT_EQ(AktUserNr, 1);
+  EXPECT_EQ(AktUserName, "Jens Meier");
+  EXPECT_FALSE(SysopRechtOk());
+}
+
+TEST_F(SysopTest, ItActsAsTheSysopAccountAndGivesTheCallerBackWhole) {
+  AktUser->Vorname = "FRIEDRICHWILHEL";  // 15 characters
+  AktUserName = "Friedrichwilhel Meier";
+  std::int16_t nrInside = 0;
+  Text nameInside;
+  SysopHooks.abrufPers = [] {};
+  static std::int16_t* nr;
+  static Text* name;
+  nr = &nrInside;
+  name = &nameInside;
+  SysopHooks.abrufPers = [] {
+    *nr = AktUserNr;
+    *name = AktUserName;
+  };
+  Keys("az");
+  Call(SysOpEingang);
+  EXPECT_NE(Sent().find("Du bist der erste SysOp hier."), std::string::npos);
+  EXPECT_EQ(nrInside, -1);
+  EXPECT_EQ(nameInside, "SysOp Friedrichwilhel Meier");
+  EXPECT_EQ(AktUserNr, 1);
+  EXPECT_EQ(AktUser->Vorname.str(), "FRIEDRICHWILHEL");
+  EXPECT_EQ(AktUserName, "Friedrichwilhel Meier");
+  EXPECT_EQ(box.Read("QSYSOP.DAT"),
+            "Letzter SysOp war SysOp Friedrichwilhel Meier am 23.12.26 um " + NowText() + " Uhr.\r\n");
+  Keys("z");
+  Call(SysOpEingang);
+  EXPECT_NE(Sent().find("Letzter SysOp war SysOp Friedrichwilhel Meier am 23.12.26"),
+            std::string::npos);
+}
+
+TEST_F(SysopTest, TheLockWithAnEmptyTextAndItsRemoval) {
+  Keys("fjj.\rz");
+  Call(SysopMenue);
+  EXPECT_NE(Sent().find("Sperre ist zur Zeit inaktiv!"), std::string::npos);
+  EXPECT_EQ(box.Read("qSperr.Inf"), "Wartungsarbeiten!\r\n");
+  Keys("fjjWegen Umbau\r.\rz");
+  Call(SysopMenue);
+  EXPECT_NE(Sent().find("Sperre ist zur Zeit aktiv!"), std::string::npos);
+  EXPECT_EQ(box.Read("qSperr.Inf"), "Wegen Umbau\r\n");
+  Keys("fjnz");
+  Call(SysopMenue);
+  EXPECT_FALSE(box.Exists("qSperr.Inf"));
+}
+
+TEST_F(SysopTest, TheSysopOfTheWeekIsStored) {
+  Keys("wjjz");
+  Call(SysopMenue);
+  EXPECT_NE(Sent().find("SysOp der Woche ist"), std::string::npos);
+  EXPECT_EQ(QuorVar.WochenSysop, 1);
+  Keys("wjnEva Strauss\rjz");
+  Call(SysopMenue);
+  EXPECT_NE(Sent().find("Das ist aber kein SysOp"), std::string::npos);
+  EXPECT_EQ(QuorVar.WochenSysop, 4);
+}
+
+// --- Deletions -------------------------------------------------------------------------------
+
+TEST(SysopFilter, WhichPersonalMessagesEachFilterTakes) {
+  struct Case {
+    char art;
+    std::int16_t autor, empfaenger;
+    const char* filters;  // the filters that take it
+  } cases[] = {
+      {'P', 0, 4, "PG"}, {'P', 4, 0, "P"}, {'P', -1, 4, "PS"}, {'P', 4, -1, "PS"},
+      {'A', 0, 1, "A"},  {'X', 0, 4, ""},
+  };
+  for (const Case& c : cases) {
+    tPar p{};
+    p.Art = c.art;
+    p.Autor = c.autor;
+    p.Empfaenger = c.empfaenger;
+    for (char f : std::string("PSAG"))
+      EXPECT_EQ(FilterPasst(f, p), std::string(c.filters).find(f) != std::string::npos)
+          << c.art << c.autor << "->" << c.empfaenger << " filter " << f;
+  }
+}
+
+TEST_F(SysopTest, TheGuestFilterShowsOnlyGuestsMessagesAndDeletesTheOneSaidYes) {
+  Pm(4, 1, "VonEva");
+  Pm(0, 1, "VomGast");
+  Pm(0, 4, "NochGast");
+  Keys("g#1\rjn");
+  Call(MsgLoeschen);
+  const std::string s = Sent();
+  EXPECT_EQ(s.find("Stichwort: VonEva"), std::string::npos) << s;
+  EXPECT_NE(s.find("Stichwort: VomGast"), std::string::npos) << s;
+  EXPECT_NE(s.find("Stichwort: NochGast"), std::string::npos) << s;
+  EXPECT_NE(s.find("Status: P, Nummer: 2"), std::string::npos) << s;
+  EXPECT_EQ(GetPar('P', 2), nullptr);
+  EXPECT_NE(GetPar('P', 1), nullptr);
+  EXPECT_NE(GetPar('P', 3), nullptr);
+}
+
+TEST_F(SysopTest, ANumberBeyondTheBaseFindsNothing) {
+  Keys("p#1\r");
+  Call(MsgLoeschen);
+  EXPECT_NE(Sent().find("Mitteilung nicht gefunden."), std::string::npos) << Sent();
+}
+
+TEST_F(SysopTest, DeletingAGroupOwnerGivesHisGroupsToTheSysopAccount) {
+  Pm(2, 4, "VonJohann");
+  Pm(4, 2, "AnJohann");
+  Pm(4, 1, "Fremd");
+  Keys("2\rjn");
+  Call(UserLoeschen);
+  const std::string s = Sent();
+  EXPECT_NE(s.find("Status: Normalbenutzer"), std::string::npos) << s;
+  EXPECT_NE(s.find("# 2 : Johann Meier Geschl.: "), std::string::npos) << s;
+  EXPECT_NE(s.find(" Pwd : XXXXXXXX"), std::string::npos) << s;
+  EXPECT_EQ(s.find("Gruppe(n)"), std::string::npos) << "no memberships, no group lines";
+  EXPECT_NE(s.find("SysOp ist jetzt Chef von GEHEIM!"), std::string::npos) << s;
+  EXPECT_NE(s.find("Benutzer und 2 Mitteilungen gel"), std::string::npos) << s;
+  EXPECT_EQ(Record(2).Status, 'X');
+  EXPECT_EQ(GrupTab[2].Chef, -1);
+  EXPECT_NE(GetPar('P', 3), nullptr);
+
+  Keys("2\rjn");
+  Call(UserLoeschen);
+  EXPECT_NE(Sent().find("Ist bereits gel"), std::string::npos);
+}
+
+TEST_F(SysopTest, TheUserCardNamesGroupsAndReaders) {
+  tBen b = *GetULD(4);
+  InclGrpSet(1, b.Mitglied);
+  InclGrpSet(3, b.Mitglied);
+  InclGrpSet(1, b.Leser);
+  UserKarte(b);
+  const std::string s = Sent();
+  EXPECT_NE(s.find("Gruppe(n): TECHNIK, TEXTE, \b\b \r\n"), std::string::npos) << s;
+  EXPECT_NE(s.find("Mitteilungen von TECHNIK, \b\b werden mit den"), std::string::npos) << s;
+}
+
+// --- Lists -----------------------------------------------------------------------------------
+
+TEST_F(SysopTest, TheListLines) {
+  tBen b = *GetULD(4);
+  b.LetzterAnruf = DayNumber(1, 12, 26);
+  b.Anrufe = 17;
+  b.Zahler = true;
+  b.ZahlTag = DayNumber(2, 12, 26);
+  b.Promi = 1;
+  EXPECT_EQ(UserListenZeile(b),
+            "N    4 Eva Strauss                               01.12.26   17 02.12.26 $ U");
+  b.Nummer = 1234;
+  b.Vorname = "ANNA-LENA MARIA";
+  b.Nachname = "VON UND ZU HOHENSTEIN-WEI";
+  b.Zahler = false;
+  b.Promi = 0;
+  EXPECT_EQ(UserListenZeile(b),
+            "N 1234 Anna-Lena Maria Von Und Zu Hohenstein-Wei 01.12.26   17 02.12.26 - K");
+}
+
+TEST_F(SysopTest, ListNWithZeroOrMoreThanAThousandMonthsPrintsNothing) {
+  for (const char* m : {"0\r", "1001\r"}) {
+    Keys(std::string("n") + m);
+    Call(UserListen);
+    EXPECT_EQ(Sent().find("Liste aller"), std::string::npos) << Sent();
+    EXPECT_EQ(Sent().find("Nicht-Anrufer der"), std::string::npos) << m;
+  }
+  Keys("n\r");
+  Call(UserListen);
+  EXPECT_NE(Sent().find("Liste aller Nicht-Anrufer der letzten 1 Monate (ohne Promis)"),
+            std::string::npos);
+  EXPECT_NE(Sent().find("N    2 Johann Meier"), std::string::npos) << Sent();
+}
+
+TEST_F(SysopTest, TheSysopAndDeletedLists) {
+  Keys("s");
+  Call(UserListen);
+  EXPECT_NE(Sent().find("S    1 Jens Meier"), std::string::npos) << Sent();
+  EXPECT_EQ(Sent().find("Johann"), std::string::npos);
+  Keys("l");
+  Call(UserListen);
+  EXPECT_NE(Sent().find("X    3 Karl Weg"), std::string::npos) << Sent();
+  EXPECT_EQ(test::Count(Sent(), "S Nr.  Name"), 1);
+}
+
+}  // namespace
+}  // namespace quor
