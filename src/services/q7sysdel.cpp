@@ -240,13 +240,17 @@ void LetzteGeleseneZuruecksetzen() {
   if (!FrageJN("Bist Du wirklich total 100% absolut sicher")) return;
   SysopRecht();
   TxWrite(CallerText, "Ok, einen Moment bitte...");
+  LetzteGeleseneAufEins();
+  Zeile(" fertig.");
+}
+
+void LetzteGeleseneAufEins() {
   ResetUser();
   while (tBen* b = NextUser()) {
     if (!UserOk(b) || b->LetzteAllg == 0) continue;
     b->LetzteAllg = 1;
     PutUL();
   }
-  Zeile(" fertig.");
 }
 
 void SysopLoeschen() {

@@ -16,6 +16,8 @@ void SysopLoeschen();
 void MsgLoeschen();
 void UserLoeschen();
 void LetzteGeleseneZuruecksetzen();
+// Its walk: every valid record with a last-read number other than 0 gets 1.
+void LetzteGeleseneAufEins();
 
 // The message filter: 'P' every personal message, 'A' every public one, 'G' the guests'
 // personal messages, 'S' the personal messages from or to the sysop account.
