@@ -8,7 +8,9 @@
 
 #include "base/q7glob.h"
 #include "base/q7str.h"
+#include "files/q7prodec.h"
 #include "line/q7exec.h"
+#include "platform/memfree.h"
 #include "services/q7sysdel.h"
 #include "services/q7syslst.h"
 #include "store/q7grplo.h"
@@ -105,25 +107,22 @@ TEST_F(SysopTest, ASysopDemotedMeanwhileLosesThePartAtTheNextItem) {
   EXPECT_FALSE(SysopRechtOk());
 }
 
+// What the part's items see of the caller, recorded by a stand-in item.
+std::int16_t gNrInside;
+Text gNameInside;
+
 TEST_F(SysopTest, ItActsAsTheSysopAccountAndGivesTheCallerBackWhole) {
   AktUser->Vorname = "FRIEDRICHWILHEL";  // 15 characters
   AktUserName = "Friedrichwilhel Meier";
-  std::int16_t nrInside = 0;
-  Text nameInside;
-  SysopHooks.abrufPers = [] {};
-  static std::int16_t* nr;
-  static Text* name;
-  nr = &nrInside;
-  name = &nameInside;
   SysopHooks.abrufPers = [] {
-    *nr = AktUserNr;
-    *name = AktUserName;
+    gNrInside = AktUserNr;
+    gNameInside = AktUserName;
   };
   Keys("az");
   Call(SysOpEingang);
   EXPECT_NE(Sent().find("Du bist der erste SysOp hier."), std::string::npos);
-  EXPECT_EQ(nrInside, -1);
-  EXPECT_EQ(nameInside, "SysOp Friedrichwilhel Meier");
+  EXPECT_EQ(gNrInside, -1);
+  EXPECT_EQ(gNameInside, "SysOp Friedrichwilhel Meier");
   EXPECT_EQ(AktUserNr, 1);
   EXPECT_EQ(AktUser->Vorname.str(), "FRIEDRICHWILHEL");
   EXPECT_EQ(AktUserName, "Friedrichwilhel Meier");
@@ -158,6 +157,66 @@ TEST_F(SysopTest, TheSysopOfTheWeekIsStored) {
   Call(SysopMenue);
   EXPECT_NE(Sent().find("Das ist aber kein SysOp"), std::string::npos);
   EXPECT_EQ(QuorVar.WochenSysop, 4);
+}
+
+// The manual event: the call ends while the program keeps running, then the event fires.
+Text gEndReason;
+std::uint8_t gEndKeep;
+int gFired;
+
+TEST_F(SysopTest, AManualEventEndsTheCallAndFiresOnlyInItsRange) {
+  AnrufEndeProc = [](const Text& r, std::uint8_t keep) {
+    gEndReason = r;
+    gEndKeep = keep;
+  };
+  SysopHooks.eventExit = [](int n) { gFired = n; };
+  SysopHooks.eventHinweis = [](int n) { return n == 55 ? Text("Putzen") : Text(); };
+  gFired = 0;
+  Keys("vj80\rz");
+  Call(SysopMenue);
+  EXPECT_EQ(gFired, 0);
+  EXPECT_EQ(Sent().find("Wirklich Event"), std::string::npos);
+  Keys("vj55\rnz");
+  Call(SysopMenue);
+  EXPECT_NE(Sent().find("Wirklich Event 55 (Putzen) ausl"), std::string::npos) << Sent();
+  EXPECT_NE(Sent().find("OK, dann eben nicht"), std::string::npos);
+  EXPECT_EQ(gFired, 0);
+  Keys("vj55\rjz");
+  Call(SysopMenue);
+  EXPECT_EQ(gEndReason, "ManualEvent:55");
+  EXPECT_EQ(gEndKeep, 1);
+  EXPECT_EQ(gFired, 55);
+}
+
+TEST_F(SysopTest, TheTitleIsRewrittenFromTypedLines) {
+  box.Write("QTITEL.DAT", "Alter Titel\r\n");
+  Keys("ttjNeuer Titel\rZweite Zeile\r.\rz");
+  Call(SysopMenue);
+  EXPECT_NE(Sent().find("Der momentane Titel :"), std::string::npos) << Sent();
+  EXPECT_NE(Sent().find("Alter Titel"), std::string::npos);
+  EXPECT_EQ(box.Read("QTITEL.DAT"), "Neuer Titel\r\nZweite Zeile\r\n");
+}
+
+TEST_F(SysopTest, SystemInformationOnAnEmptyBaseAndAKnownDrive) {
+  platform::SetDriveFreeBytes(256 * 1024, 1024 * 1024);
+  Partitions = "C";
+  Call(SystemInfos);
+  platform::UseHostFigures();
+  const std::string s = Sent();
+  EXPECT_NE(s.find("C: Gesamt =   1024.0 KB, Frei =    256.0 KB =  25.0%"), std::string::npos) << s;
+  EXPECT_NE(s.find("Es gibt 0 pers"), std::string::npos) << s;
+  EXPECT_NE(s.find(" und 0 "), std::string::npos) << s;
+}
+
+TEST_F(SysopTest, TheGatewayListNamesEachAccountOnce) {
+  GateTab[1].Name = "FIDO2";
+  GateTab[1].Code = -3;
+  GateTab[2].Name = "UUCP";
+  GateTab[2].Code = -4;
+  Keys("g");
+  Call(UserListen);
+  EXPECT_EQ(test::Count(Sent(), "X   -3 ? ?"), 1) << Sent();
+  EXPECT_EQ(test::Count(Sent(), "X   -4 ? ?"), 1) << Sent();
 }
 
 // --- Deletions -------------------------------------------------------------------------------
