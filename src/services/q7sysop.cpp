@@ -300,6 +300,9 @@ void SysopMenue() {
   UserNr() = kSysopNr;
   UserName() = LeftStr("SysOp " + name, 41);
   SysopBetreten(nr);
+  struct Verlassen {  // also when the call ends inside: the rights never outlive the part
+    ~Verlassen() { SysopBetreten(0); }
+  } verlassen;
   bool entzogen = false;
   try {
     for (;;) {
@@ -315,7 +318,6 @@ void SysopMenue() {
     SysopAbweisung();
   else
     QSysopSchreiben();
-  SysopBetreten(0);
   UserNr() = nr;
   AktUser->Vorname = vorname;
   UserName() = name;
@@ -338,6 +340,7 @@ void SysOpEingang() {
 
 void SysOpInit() {
   gSys = SysopState{};
+  GrpAdmin = tGrpAdmin{};
   InitModule("q7sysop");
   ConfigLabel("SysOp-Zugang");
   ConfigString(FormelProgramm, 64, "FormelProgramm", "");

@@ -216,3 +216,55 @@ TEST_F(GrpAdminTest, TheStatusOfAGroup) {
 
 }  // namespace
 }  // namespace quor
+
+namespace quor {
+namespace {
+
+// Net groups of the net tool's description: /Q/TECH carried by this box and its partner NORD,
+// which orders it; /Q/FREMD only by NORD.
+class GrpImportTest : public GrpAdminTest {
+ protected:
+  void SetUp() override {
+    GrpAdminTest::SetUp();
+    ASSERT_TRUE(box.WriteBasics("eigen 1\nbox 1 TESTBOX\nbox 2 NORD partner\n"
+                                "gruppe 5 /Q/TECH boxen 1,2 text Alles ueber Technik\n"
+                                "gruppe 6 /Q/FREMD boxen 2 text Nicht fuer uns\nbestellt 2 5\n"));
+    Users({{"JENS", "MEIER", 'S'}, {"JOHANN", "MEIER", 'N'}});
+  }
+  tBoxGrp Orders(int b) {
+    tBoxGrp g{};
+    ReadBoxGrp(b, g);
+    return g;
+  }
+};
+
+TEST_F(GrpImportTest, ImportOrdersAndRetiringCancelsEveryOrder) {
+  Keys("/Q/FR*\rj");
+  Call([] { GruppeEinrichten(true); });
+  EXPECT_NE(Sent().find("Die Gruppe ist nicht f"), std::string::npos) << Sent();
+  EXPECT_LT(FindGrup("/Q/FREMD"), 0);
+
+  Keys("/Q/T*\rj\rjf");
+  Call([] { GruppeEinrichten(true); });
+  const std::int16_t g = FindGrup("/Q/TECH");
+  ASSERT_GT(g, 0) << Sent();
+  EXPECT_NE(Sent().find("Userinfo: Alles ueber Technik"), std::string::npos);
+  EXPECT_NE(Sent().find("Die Netzgruppe wurde bestellt."), std::string::npos);
+  EXPECT_TRUE(Orders(1).Gruppen.test(5));
+  GetGrup(g);
+  EXPECT_EQ(AktGrup.NetzGruppe, 5);
+  EXPECT_EQ(AktGrup.Kurzinfo.str(), "Alles ueber Technik");
+
+  Keys("/Q/TECH\rjj");
+  Call(GruppeLoeschen);
+  const std::string s = Sent();
+  EXPECT_NE(s.find("Gruppe wird an Fremdboxen geroutet"), std::string::npos) << s;
+  EXPECT_NE(s.find("Netzgruppe abbestellt."), std::string::npos) << s;
+  EXPECT_NE(s.find("Netzgruppe für Box NORD abbestellt."_cp), std::string::npos) << s;
+  EXPECT_FALSE(Orders(1).Gruppen.test(5));
+  EXPECT_FALSE(Orders(2).Gruppen.test(5));
+  EXPECT_EQ(GrupName(g), "ex-/Q/TECH");
+}
+
+}  // namespace
+}  // namespace quor

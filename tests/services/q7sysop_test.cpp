@@ -12,6 +12,7 @@
 #include "line/q7exec.h"
 #include "platform/memfree.h"
 #include "services/q7sysdel.h"
+#include "services/q7sysdos.h"
 #include "services/q7syslst.h"
 #include "store/q7grplo.h"
 #include "services/sysop_fixture.h"
@@ -339,6 +340,25 @@ TEST_F(SysopTest, TheSysopAndDeletedLists) {
   Call(UserListen);
   EXPECT_NE(Sent().find("X    3 Karl Weg"), std::string::npos) << Sent();
   EXPECT_EQ(test::Count(Sent(), "S Nr.  Name"), 1);
+}
+
+}  // namespace
+}  // namespace quor
+
+namespace quor {
+namespace {
+
+TEST(SysopShell, WhereACdLineLeads) {
+  struct Case {
+    const char* dir;
+    const char* line;
+    const char* ziel;
+  } cases[] = {
+      {"C:\\", "cd GRUPROG", "C:\\GRUPROG"}, {"C:\\A\\B", "CD ..", "C:\\A"},
+      {"C:\\A", "cd \\X\\Y", "C:\\X\\Y"},     {"C:\\A", "cd D:\\Z", "D:\\Z"},
+      {"C:\\", "cd ..\\..", ""},             {"C:\\A", "cd", "C:\\A"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(CdZiel(c.dir, c.line), c.ziel) << c.dir << " " << c.line;
 }
 
 }  // namespace
