@@ -56,8 +56,11 @@ TEST_F(GrpAdminTest, TheFlagEditorUnderItsRules) {
     const bool r = Flags(c.keys);
     const std::string s = Sent();
     EXPECT_EQ(r, c.result) << c.keys;
-    if (*c.text) EXPECT_EQ(test::Count(s, c.text), 1) << c.keys << s;
-    if (!*c.text) EXPECT_EQ(s.find("Wenn \""), std::string::npos) << c.keys << s;
+    if (*c.text) {
+      EXPECT_EQ(test::Count(s, c.text), 1) << c.keys << s;
+    } else {
+      EXPECT_EQ(s.find("Wenn \""), std::string::npos) << c.keys << s;
+    }
     EXPECT_EQ(test::Count(s, "(F)ertig"), c.prompts) << c.keys << s;
     EXPECT_TRUE(AktGrup.Flags[c.on]) << c.keys;
     EXPECT_FALSE(AktGrup.Flags[c.off]) << c.keys;
@@ -198,6 +201,28 @@ TEST_F(GrpAdminTest, ALocalGroupWithAFileAreaGetsItsDirectories) {
   EXPECT_NE(Sent().find("Gruppe existiert schon.\a"), std::string::npos) << Sent();
 }
 
+TEST_F(GrpAdminTest, ChefOriginAndLanguageChanged) {
+  Keys("INTERN\rEva Strauss\r");
+  Call([] { GruppeAendern('C'); });
+  EXPECT_EQ(GrupTab[4].Chef, 4) << Sent();
+  EXPECT_TRUE(InGrpSet(4, Record(4).Mitglied));
+  EXPECT_TRUE(InGrpSet(4, Record(4).Leser));
+  EXPECT_FALSE(InGrpSet(4, AktUser->Mitglied)) << "the caller is somebody else";
+
+  Keys("INTERN\rf");
+  Call([] { GruppeAendern('H'); });
+  GetGrup(4);
+  EXPECT_EQ(AktGrup.HerkunftsNetz, 3) << Sent();
+  EXPECT_NE(Sent().find("Herkunft: FidoNet"), std::string::npos) << Sent();
+
+  InWork(4);
+  AktGrup.Vernetzt = true;
+  PutGrup(4);
+  Keys("INTERN\r");
+  Call([] { GruppeAendern('P'); });
+  EXPECT_NE(Sent().find("Das geht nur bei lokalen Gruppen."), std::string::npos) << Sent();
+}
+
 TEST_F(GrpAdminTest, TheStatusOfAGroup) {
   InWork(3);
   AktGrup.NetzGruppe = 5;
@@ -254,6 +279,11 @@ TEST_F(GrpImportTest, ImportOrdersAndRetiringCancelsEveryOrder) {
   GetGrup(g);
   EXPECT_EQ(AktGrup.NetzGruppe, 5);
   EXPECT_EQ(AktGrup.Kurzinfo.str(), "Alles ueber Technik");
+
+  Keys("/Q/TECH\rn");
+  Call([] { GruppeAendern('V'); });
+  EXPECT_NE(Sent().find("Abbestellen"), std::string::npos) << Sent();
+  EXPECT_TRUE(Orders(1).Gruppen.test(5)) << "no: still ordered";
 
   Keys("/Q/TECH\rjj");
   Call(GruppeLoeschen);

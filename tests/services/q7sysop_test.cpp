@@ -297,6 +297,21 @@ TEST_F(SysopTest, TheUserCardNamesGroupsAndReaders) {
   EXPECT_NE(s.find("Mitteilungen von TECHNIK, \b\b werden mit den"), std::string::npos) << s;
 }
 
+TEST_F(SysopTest, TheLastReadResetTouchesOnlyValidRecordsWithANumber) {
+  for (std::int16_t n : {1, 3}) {
+    tBen b = *GetULD(n);
+    b.LetzteAllg = 900;
+    UserBuf = b;
+    PutUL();
+  }
+  Keys("jj");
+  Call(LetzteGeleseneZuruecksetzen);
+  EXPECT_NE(Sent().find(" fertig."), std::string::npos);
+  EXPECT_EQ(Record(1).LetzteAllg, 1);
+  EXPECT_EQ(Record(2).LetzteAllg, 0);
+  EXPECT_EQ(Record(3).LetzteAllg, 900) << "deleted";
+}
+
 // --- Lists -----------------------------------------------------------------------------------
 
 TEST_F(SysopTest, TheListLines) {
