@@ -34,6 +34,7 @@
 #include "messages/q7msgein.h"
 #include "messages/q7utilt.h"
 #include "line/q7text.h"
+#include "services/q7sysop.h"
 #include "store/q7disk.h"
 #include "store/q7grplo.h"
 #include "store/q7netadr.h"
@@ -112,6 +113,21 @@ void TauschStart() {
   TauschHooks.anzeigeName = [] { return AktUserName; };
 }
 
+// The sysop part, with what it needs of the call handling.
+void SysopStart() {
+  SysOpInit();
+  SysopHooks.aktUserNr = []() -> std::int16_t& { return AktUserNr; };
+  SysopHooks.aktUserName = []() -> Text& { return AktUserName; };
+  SysopHooks.beitragsLevel = [] { return BeitragsLevel; };
+  SysopHooks.netzText = [](int n) { return NetzTexte[n]; };
+  SysopHooks.sprachText = [](int n) { return SprachTexte[n]; };
+  SysopHooks.netzName = NetzName;
+  SysopHooks.sprachName = SprachName;
+  SysopHooks.eventListe = EventListe;
+  SysopHooks.eventHinweis = EventHinweis;
+  SysopHooks.eventExit = EventExit;
+}
+
 // A module without an initialisation (yet) keeps its place with a null entry.
 constexpr tModulInit kModulInits[] = {
     {"HeapTune", nullptr},          {"q7heapdbg", nullptr},        {"q7str", nullptr},
@@ -128,7 +144,7 @@ constexpr tModulInit kModulInits[] = {
     {"q7front", nullptr},           {"q7packer", PackerInit},         {"q7text", TextUnitInit},
     {"q7call", CallUnitInit},       {"q7prakt", nullptr},          {"q7proneu", nullptr},
     {"q7usrlis", nullptr},          {"q7grpvrw", nullptr},         {"q7usred", nullptr},
-    {"q7meter", nullptr},           {"q7sysop", nullptr},          {"q7tauimp", nullptr},
+    {"q7meter", nullptr},           {"q7sysop", SysopStart},          {"q7tauimp", nullptr},
     {"q7tauinf", nullptr},          {"q7main", InitMain},
 };
 

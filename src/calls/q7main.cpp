@@ -31,6 +31,7 @@
 #include "platform/dospath.h"
 #include "platform/progfile.h"
 #include "platform/waiter.h"
+#include "services/q7sysop.h"
 #include "store/q7disk.h"
 #include "store/q7msgidx.h"
 #include "store/q7usrdat.h"
@@ -145,8 +146,14 @@ void Hauptmenue() {
       case 'A':
         Abrufe('N', true);
         break;
+      case 'N':
+        if (IstSysop) {
+          SysOpEingang();
+          SysopHooks.writeExternCfg();
+        }
+        break;
       case 'I': case 'H': case 'K': case 'E': case 'G': case 'B': case 'Q': case 'P':
-      case 'X': case 'N':
+      case 'X':
         TutNochNicht();
         break;
       default:

@@ -45,6 +45,7 @@ struct ProdecState {
   std::int32_t minRam = 120 * 1024;
   tProtokoll protokolle[kMaxProtokolle + 1];
   std::uint16_t minFreiKB[28]{};
+  Text partitions;
   // The two criteria names under the heap guard.
   const Text* guarded[2] = {nullptr, nullptr};
 };
@@ -133,6 +134,7 @@ std::uint16_t& ParCacheSize = g.parCacheSize;
 std::int32_t& MinRamKBFrei = g.minRam;
 tProtokoll (&Protokolle)[kMaxProtokolle + 1] = g.protokolle;
 std::uint16_t (&MinFreiKB)[28] = g.minFreiKB;
+Text& Partitions = g.partitions;
 
 std::uint8_t ProgKlasse(char letter) {
   std::size_t p = kKlassen.find(static_cast<char>(UpCaseChar(static_cast<unsigned char>(letter))));
@@ -334,7 +336,7 @@ void ProtokollInit() {
 void PlattenplatzInit() {
   for (auto& m : g.minFreiKB) m = 0;
   ConfigLabel("min. Plattenplatz");
-  Text parts;
+  Text& parts = g.partitions;
   ConfigString(parts, 26, "Partitions", "CDEFGHIJKLMNOPQRSTUVWXYZ");
   UpCaseIn(parts);
   for (char c : parts)

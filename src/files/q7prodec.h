@@ -105,6 +105,7 @@ extern std::int32_t& MinRamKBFrei;     // in bytes
 
 extern tProtokoll (&Protokolle)[kMaxProtokolle + 1];  // [1..10]
 extern std::uint16_t (&MinFreiKB)[28];                // [1..26] drives A..Z, [27] 0
+extern Text& Partitions;                              // the drive letters of the box, upper case
 
 // The class of a class letter of "GNUZMS" (upper-cased); any other character is class 5.
 std::uint8_t ProgKlasse(char letter);
