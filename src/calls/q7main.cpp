@@ -14,6 +14,7 @@
 #include "calls/q7event.h"
 #include "calls/q7user.h"
 #include "calls/q7utilg.h"
+#include "files/q7proneu.h"
 #include "line/q7devio.h"
 #include "line/q7edit.h"
 #include "line/q7farben.h"
@@ -142,7 +143,10 @@ void Hauptmenue() {
       case 'A':
         Abrufe('N', true);
         break;
-      case 'I': case 'H': case 'K': case 'E': case 'G': case 'B': case 'Q': case 'P':
+      case 'P':
+        ProgTeilMenue();
+        break;
+      case 'I': case 'H': case 'K': case 'E': case 'G': case 'B': case 'Q':
       case 'X': case 'N':
         TutNochNicht();
         break;
