@@ -1,6 +1,7 @@
 // A caller on a fake line in a box whose file areas hold entries written by the test: every
 // module started afresh, the fake clock on Monday 02.03.2026 at 10:00, a line of 2400 bit/s, the
-// call log in memory, a few users and groups, and criteria with a "0" value in every class.
+// call log in memory, three users, the groups 1 TECHNIK and 3 SPIELE with file areas and 2 PLAUDER
+// without, and criteria with a "0" value in every class.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -22,6 +23,7 @@
 #include "files/q7prodec.h"
 #include "files/q7prot.h"
 #include "files/q7proneu.h"
+#include "line/q7devio.h"
 #include "line/q7modem.h"
 #include "line/q7text.h"
 #include "platform/clock.h"
@@ -59,12 +61,15 @@ class ProneuTest : public ::testing::Test {
     box.Write("quor.cfg", "QuorPath := '\\'\r\nConsoleSocket := ''\r\n" + Config());
     box.Write("QUORVAR.DAT", "");
     box.Write("qprog.dat", ProneuQprog());
+    box.Write("QGRUPPEN.DAT", GroupRec("TECHNIK", true) + GroupRec("PLAUDER", false) + GroupRec("SPIELE", true));
     platform::SetFakeClock(2026, 3, 2, 10, 0, 0);
     ResetModules(box);
     port = OpenCallerLine();
     ASSERT_NE(port, nullptr);
     TxOpenMemory(CallLogText, &log);
     CurrentBaud = 2400;
+    ZeitLimit = HartesLimit = 60;
+    SetStartTime();
     AllocAktUser();
     Users({"ANNA", "BERT", "CARL"});
     Login(1);
