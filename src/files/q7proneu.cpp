@@ -234,7 +234,10 @@ void NeuFilesSichern() {
 
 int NeuFilesSlot(std::int16_t area) {
   if (area == kAreaOeff) return 1;
-  if (area == kAreaPers) return kNeuFilesSlots;
+  if (area == kAreaPers) {
+    gN.neuFiles[kNeuFilesSlots].Bereich = kAreaPers;
+    return kNeuFilesSlots;
+  }
   for (int i = 31; i >= 2; --i)
     if (gN.neuFiles[static_cast<std::size_t>(i)].Bereich == area) return i;
   for (int i = 2; i <= 31; ++i) {
@@ -520,7 +523,8 @@ void ListeTippen(const Text& file) {
 int PersProgZahl() {
   if (!ProgTeilOk) return -1;
   if (!ProgTeilAn) return -2;
-  std::int16_t ich = Ich();
+  // The greeting comes before the call's user number is set: the record's own number counts.
+  std::int16_t ich = AktUser != nullptr ? static_cast<std::int16_t>(AktUser->Nummer) : Ich();
   int slot = AOPD(kAreaPers);
   int n = 0;
   std::uint16_t count = ParAnzahl(slot);
