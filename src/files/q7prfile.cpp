@@ -1,5 +1,6 @@
 #include "files/q7prfile.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -358,7 +359,7 @@ void KriterienTabelle(tAuswahl& a, int klasse, int n, bool mehrfach) {
 // One answer of the multiple question; true when the question is to be asked again.
 bool KriterienAntwort(tAuswahl& a, int klasse, int k, Text t) {
   std::bitset<257>& set = a.Kategorien[static_cast<std::size_t>(klasse)];
-  auto Wert = [&](int p) { return KriterienWerte[static_cast<std::size_t>(p)]; };
+  auto Wert = [&](int p) { return p < kKritPlaetze ? KriterienWerte[static_cast<std::size_t>(p)] : std::uint8_t{0}; };
   if (t.empty()) {
     for (int p = 0; p <= k && p < kKritPlaetze; ++p) set.set(Wert(p));
     return false;
@@ -412,7 +413,7 @@ void KriterienMehrfachWahl(tAuswahl& a, int klasse, int k) {
 }
 
 std::uint8_t KriteriumNummerWahl(tAuswahl& a, int klasse, int k, bool egal) {
-  int n = egal ? k + 2 : k + 1;
+  int n = std::min(egal ? k + 2 : k + 1, kKritPlaetze);
   int nr;
   do {
     KriterienTabelle(a, klasse, n, false);

@@ -189,6 +189,24 @@ TEST_F(ProneuMenuTest, AListIsWrittenToAFileTypedAndErased) {
   EXPECT_EQ(NeuFiles[1].Nummer, 8);
 }
 
+TEST_F(ProneuMenuTest, AListToDownloadThatCannotBePackedIsNotSent) {
+  Area(0, {Entry(1), Entry(2)});
+  tAuswahl a;
+  NeuFilesLaden();
+  a.Slot = static_cast<std::uint8_t>(PrgTeilWaehlen(0));
+  ProgTeilHooks.auswahlDialog = [](tAuswahl&, int, const Text&) { return kDialogDownload; };
+  ProgTeilHooks.listeStarten = ZweiZeilen;
+  AktUser->Packer = 'Z';  // the caller's packer, but no archiver program in this box
+  AktUser->Protokoll = 'X';
+  port->ClearSent();
+  FileListe(a, 'K');
+  EXPECT_NE(Sent().find(" Packer:.ZIP tuts wohl nicht.\r\n"), std::string::npos) << Sent();
+  EXPECT_NE(log.find(" Packer:.ZIP tuts wohl nicht."), std::string::npos) << log;
+  EXPECT_EQ(log.find("L:"), std::string::npos) << log;
+  EXPECT_EQ(FilesIn("Batch"), 0u);
+  EXPECT_FALSE(a.Zeigen);
+}
+
 TEST_F(ProneuMenuTest, AnEmptyAreaHasNoList) {
   Area(0, {});
   tAuswahl a;
