@@ -18,6 +18,7 @@ struct AuswahlState {
   int hitRang = 0;
   std::uint16_t hoechste = 0;
   std::uint8_t listenZaehler = 1;
+  Text listenTitel;
   Text markerAn, markerAus;
   tProgTeilHooks hooks;
 };
@@ -60,6 +61,7 @@ std::array<tProgFile, kHitPlaetze + 1>& HitListe = gA.hitListe;
 int& HitRang = gA.hitRang;
 std::uint16_t& HoechsteNummer = gA.hoechste;
 std::uint8_t& ListenZaehler = gA.listenZaehler;
+Text& ListenTitel = gA.listenTitel;
 Text& ListMarkerAn = gA.markerAn;
 Text& ListMarkerAus = gA.markerAus;
 tProgTeilHooks& ProgTeilHooks = gA.hooks;

@@ -49,6 +49,7 @@ extern std::array<tProgFile, kHitPlaetze + 1>& HitListe;  // [1..10]
 extern int& HitRang;             // 1-based place of the entry being written
 extern std::uint16_t& HoechsteNummer;  // the highest file number written into the list
 extern std::uint8_t& ListenZaehler;    // the caller's list-file counter, 1..99
+extern Text& ListenTitel;              // the kind of the list asked for: "Kurze " ... (at most 20)
 // Put around the highlighted fields of list lines and the item numbers of the criteria dialogs.
 extern Text& ListMarkerAn;
 extern Text& ListMarkerAus;

@@ -403,6 +403,7 @@ int ListVorbereitung(tAuswahl& a, char kind) {
     return 0;
   }
   PushStatus("ProgTeil:" + Text(1, BereichsBuchstabe(a.Bereich)) + ":Liste-" + Text(1, kind));
+  ListenTitel = kind == 'A' ? "Ausführliche "_cp : kind == 'W' ? "Stichwort-" : kind == 'K' ? "Kurze " : "Hit-";
   int r = ProgTeilHooks.auswahlDialog != nullptr
               ? ProgTeilHooks.auswahlDialog(a, kDialogListe, PrgTeilTitel(a.Bereich))
               : (TutNochNicht(), kDialogAbbruch);
