@@ -75,6 +75,15 @@ void Bereich(tAuswahl& a, std::int16_t area) {
   AuswahlReset(a);
 }
 
+// Until the download's own check is there, the guest's class against the area's download level.
+bool GastDarfLaden(std::int16_t area) {
+  if (ProgTeilHooks.downloadErlaubt != nullptr) return ProgTeilHooks.downloadErlaubt(area);
+  std::uint8_t level = area == kAreaOeff   ? ProgLevel.OeffDownload
+                       : area == kAreaPers ? ProgLevel.PersDownload
+                                           : ProgLevel.GrpDownload;
+  return level == 0;
+}
+
 bool ListenHookDa() { return ProgTeilHooks.auswahlDialog != nullptr && ProgTeilHooks.listeStarten != nullptr; }
 
 void ListenFrei() {
@@ -365,7 +374,7 @@ void ProgTeilMenue() {
 bool ListeAchtung(tAuswahl& a) {
   gN.warnung = gN.spaeter = false;
   std::int32_t n = a.Bis - a.Von + 1;
-  if (Gast() && ProgTeilHooks.downloadErlaubt != nullptr && !ProgTeilHooks.downloadErlaubt(a.Bereich)) {
+  if (Gast() && !GastDarfLaden(a.Bereich)) {
     OutLn("Achtung: Sie dürfen als Gast zwar die Liste, aber keine Files downloaden."_cp);
     if (LogLevel & 1) TxWrite(CallLogText, " ListWarn ");
     gN.warnung = true;

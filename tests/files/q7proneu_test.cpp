@@ -227,6 +227,19 @@ TEST_F(ProneuMenuTest, ALongListToDownloadIsWarnedOf) {
       << Sent();
 }
 
+TEST_F(ProneuMenuTest, AGuestIsWarnedThatHeMayNotDownloadTheFiles) {
+  Login(0);
+  tAuswahl a;
+  a.Bereich = kAreaPers;
+  a.Bis = 1;
+  Keys("N");
+  EXPECT_FALSE(ListeAchtung(a));
+  EXPECT_NE(Sent().find("Achtung: Sie dürfen als Gast zwar die Liste, aber keine Files downloaden."_cp),
+            std::string::npos)
+      << Sent();
+  EXPECT_NE(log.find(" ListWarn "), std::string::npos) << log;  // LogLevel 3 holds 1
+}
+
 TEST_F(ProneuMenuTest, PersonalFilesWaitingForTheCaller) {
   auto An = [](std::uint16_t nr, std::uint16_t user, char status = 'V') {
     tProgFile e = Entry(nr);
