@@ -20,6 +20,7 @@
 #include "files/q7packer.h"
 #include "files/q7parcache.h"
 #include "files/q7prodec.h"
+#include "files/q7proneu.h"
 #include "files/q7prot.h"
 #include "line/q7devio.h"
 #include "line/q7exec.h"
@@ -128,6 +129,16 @@ void SysopStart() {
   SysopHooks.eventExit = EventExit;
 }
 
+// The file-area menu, with the after-call procedure of its new-file slots, the count for the
+// greeting and what it needs of the calls: the caller's class and the login-time table.
+void ProneuStart() {
+  ProneuInit();
+  if (ProgTeilOk) AddNachAnruf(NeuFilesSichern);
+  GrussHooks.persProgZahl = PersProgZahl;
+  ProgTeilHooks.progKlasse = [](int hour) -> std::uint8_t { return LoginZeiten[hour % 24].Prog; };
+  ProgTeilHooks.klassenSperre = KlassenSperre;
+}
+
 // A module without an initialisation (yet) keeps its place with a null entry.
 constexpr tModulInit kModulInits[] = {
     {"HeapTune", nullptr},          {"q7heapdbg", nullptr},        {"q7str", nullptr},
@@ -142,7 +153,7 @@ constexpr tModulInit kModulInits[] = {
     {"q7taulow", TauschStart},          {"q7hook", nullptr},           {"q7user", UserStart},
     {"q7locinf", nullptr},          {"q7info", nullptr},           {"q7prot", ProtUnitInit},
     {"q7front", nullptr},           {"q7packer", PackerInit},         {"q7text", TextUnitInit},
-    {"q7call", CallUnitInit},       {"q7prakt", nullptr},          {"q7proneu", nullptr},
+    {"q7call", CallUnitInit},       {"q7prakt", nullptr},          {"q7proneu", ProneuStart},
     {"q7usrlis", nullptr},          {"q7grpvrw", nullptr},         {"q7usred", nullptr},
     {"q7meter", nullptr},           {"q7sysop", SysopStart},          {"q7tauimp", nullptr},
     {"q7tauinf", nullptr},          {"q7main", InitMain},

@@ -15,6 +15,7 @@
 #include "calls/q7user.h"
 #include "calls/q7utilg.h"
 #include "exchange/q7tausch.h"
+#include "files/q7proneu.h"
 #include "line/q7devio.h"
 #include "line/q7edit.h"
 #include "line/q7farben.h"
@@ -152,7 +153,10 @@ void Hauptmenue() {
           SysopHooks.writeExternCfg();
         }
         break;
-      case 'I': case 'H': case 'K': case 'E': case 'G': case 'B': case 'Q': case 'P':
+      case 'P':
+        ProgTeilMenue();
+        break;
+      case 'I': case 'H': case 'K': case 'E': case 'G': case 'B': case 'Q':
       case 'X':
         TutNochNicht();
         break;

@@ -1,5 +1,7 @@
 #include "exchange/q7taulow.h"
 
+#include "files/q7prfile.h"
+
 #include "base/q7config.h"
 #include "base/q7glob.h"
 #include "base/q7str.h"
@@ -69,11 +71,8 @@ std::uint8_t BatchWorkDrive() {
   return static_cast<std::uint8_t>(c - 'A' + 1);
 }
 
-Text TauschZeitText(std::uint16_t tag, std::uint16_t minuten) {
-  const Text d = DateText(tag);  // DD.MM.YY
-  return "19" + d.substr(6, 2) + d.substr(3, 2) + d.substr(0, 2) + ZeroPad2(minuten / 60) +
-         ZeroPad2(minuten % 60);
-}
+// The same stamp as a file entry's.
+Text TauschZeitText(std::uint16_t tag, std::uint16_t minuten) { return ZeitStempel(tag, minuten); }
 
 Text TauschZeitSekText(std::uint16_t tag, std::int32_t sekunden) {
   return TauschZeitText(tag, static_cast<std::uint16_t>(sekunden / 60)) +
