@@ -18,12 +18,16 @@
 #include "line/q7edit.h"
 #include "line/q7farben.h"
 #include "line/q7menu.h"
+#include "line/q7modcfg.h"
 #include "line/q7modem.h"
 #include "line/q7raw.h"
 #include "line/q7term.h"
 #include "line/q7text.h"
 #include "messages/q7abruf.h"
 #include "messages/q7utilt.h"
+#include "services/q7hilfe.h"
+#include "services/q7locinf.h"
+#include "services/q7meter.h"
 #include "platform/clock.h"
 #include "platform/dospath.h"
 #include "platform/progfile.h"
@@ -142,8 +146,16 @@ void Hauptmenue() {
       case 'A':
         Abrufe('N', true);
         break;
-      case 'I': case 'H': case 'K': case 'E': case 'G': case 'B': case 'Q': case 'P':
-      case 'X': case 'N':
+      case 'I':
+        InfoMenue();
+        break;
+      case 'H':
+        HilfsFunktionen();
+        break;
+      case 'Q':
+        QuorMeterMenue();
+        break;
+      case 'K': case 'E': case 'G': case 'B': case 'P': case 'X': case 'N':
         TutNochNicht();
         break;
       default:
@@ -398,6 +410,10 @@ void AnrufAbschied(bool showEnd) {
   AnrufDauer = ElapsedText();
   TxWriteLn(CallerText, "Ihr Anruf hat " + AnrufDauer + " Minuten gedauert.");
   TxWriteLn(CallerText);
+  if (AktUser != nullptr && User().GebuehrAnzeigen) {
+    GebuehrenRechner("Gebühren für diesen Anruf:"_cp, UseDtrH ? DisconnectWait : 0);
+    TxWriteLn(CallerText);
+  }
   bool drin = AktUserNr != 0 && AktUser != nullptr;
   TxWrite(CallerText, AbschiedsZeile(AbschiedsText, drin, drin ? User().Vorname.str() : Text(),
                                      drin ? User().Nachname.str() : Text(), Anrede));
@@ -450,6 +466,7 @@ tHauptMenueSicht AktuelleMenueSicht() {
   s.trenner = MenueTrenner;
   s.garKeinChat = GarKeinChat;
   s.istSysop = IstSysop;
+  s.meterErlaubt = MeterErlaubt();
   s.maxRelogins = MaxRelogins;
   s.reloginZahl = ReloginZahl;
   return s;
