@@ -16,6 +16,7 @@
 #include "base/textdev.h"
 #include "platform/clock.h"
 #include "platform/cp437.h"
+#include "line/q7devio.h"
 #include "platform/dospath.h"
 #include "platform/fakeport.h"
 #include "platform/fossil.h"
@@ -55,6 +56,10 @@ class ServicesTest : public ::testing::Test {
     DienstHooks.aktUserNr = [] { return caller; };
     OwnBoxName = "TESTBOX";
     NetDefDa = true;
+    // Menus see a call with time to spare.
+    HartesLimit = 1000;
+    ZeitLimit = 600;
+    SetStartTime();
     port->ClearSent();
   }
   void TearDown() override {
