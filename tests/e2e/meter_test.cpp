@@ -180,8 +180,7 @@ TEST_F(MeterE2e, AUserSavesHerUmlautsAndDeletesHerself) {
   line = test::Ring(port, test::kErsteFrage, 60);
   ASSERT_TRUE(line != nullptr);
   ASSERT_TRUE(Says("j", kName));
-  ASSERT_TRUE(Says("Eva Strauss\r", kPassword));
-  ASSERT_TRUE(Says("eva\r", "Sie sind kein QUOR-Benutzer"));
+  ASSERT_TRUE(Says("Eva Strauss\r", "Sie sind kein QUOR-Benutzer, Eva Strauss!"));
   C().Close();
   quor.Kill();
 }
