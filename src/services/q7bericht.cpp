@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "base/q7glob.h"
+#include "base/recfile.h"
 #include "base/q7str.h"
 #include "base/q7time.h"
 #include "line/q7term.h"
@@ -64,33 +65,43 @@ std::int32_t SpeedZahl(const Text& s) {
   return v;
 }
 
-void LogDatei(const Text& name, std::int32_t& dateien, std::int32_t& zeilen) {
-  TextDev f;
-  if (!TxOpenRead(f, name)) return;
-  ++dateien;
-  Text speed, line;
-  while (TxReadLn(f, line)) {
-    ++zeilen;
-    std::size_t c = line.find(" C:");
-    if (c == Text::npos) continue;
-    std::size_t t = line.find(" T:");
-    if (t == Text::npos || t <= c) continue;
-    std::size_t p = line.find(") ");
-    Text s;
-    if (p != Text::npos && p + 11 < line.size()) {
-      s = line.substr(p + 11, 5);
-      TrimIn(s);
-    }
-    if (!s.empty()) speed = s;
-    int art = LogUser;
-    std::size_t gast = line.find("Gast");
-    if (c >= 4 && gast == c - 4)
-      art = LogGast;
-    else if (line.substr(c + 7, 2).find('$') != Text::npos)
-      art = LogZahler;
-    LogAnrufZaehlen(speed, art);
+// One call-log line: the speed carried over from the line before, the kind of caller.
+void LogZeile(const Text& line, Text& speed) {
+  std::size_t c = line.find(" C:");
+  if (c == Text::npos) return;
+  std::size_t t = line.find(" T:");
+  if (t == Text::npos || t <= c) return;
+  std::size_t p = line.find(") ");
+  Text s;
+  if (p != Text::npos && p + 11 < line.size()) {
+    s = line.substr(p + 11, 5);
+    TrimIn(s);
   }
-  TxClose(f);
+  if (!s.empty()) speed = s;
+  int art = LogUser;
+  if (c >= 4 && line.find("Gast") == c - 4)
+    art = LogGast;
+  else if (line.substr(c + 7, 2).find('$') != Text::npos)
+    art = LogZahler;
+  LogAnrufZaehlen(speed, art);
+}
+
+// The file read whole, its lines ended by CR, LF or both, the text by 26 as in a text file.
+void LogDatei(const Text& name, std::int32_t& dateien, std::int32_t& zeilen) {
+  std::string buf;
+  if (!ReadWholeFile(name, buf)) return;
+  ++dateien;
+  const std::size_t ende = std::min(buf.size(), buf.find(static_cast<char>(ctl::EofChar)));
+  Text speed, line;
+  for (std::size_t i = 0; i < ende;) {
+    std::size_t j = i;
+    while (j < ende && buf[j] != '\r' && buf[j] != '\n') ++j;
+    line.assign(buf, i, j - i);
+    ++zeilen;
+    LogZeile(line, speed);
+    if (j < ende && buf[j] == '\r' && j + 1 < ende && buf[j + 1] == '\n') ++j;
+    i = j + 1;
+  }
 }
 
 }  // namespace

@@ -121,7 +121,12 @@ void TopEintragen(const tBen& b) {
   e.Zahler = b.Zahler ? 1 : 0;
 }
 
-void Zaehlen(const tBen& b, std::uint16_t eigeneAnrufe, bool sysop) {
+// The operating-system names as the pass compares them.
+struct tBsNamen {
+  Text n[kBetriebssysteme];
+};
+
+void Zaehlen(const tBen& b, std::uint16_t eigeneAnrufe, bool sysop, const tBsNamen& bs) {
   tMeterZaehler& z = gMeter.zaehler;
   ++z.Benutzer;
   z.HiScoreZahl = static_cast<std::uint16_t>(std::min<int>(z.Benutzer, kHiScoreMax));
@@ -152,7 +157,7 @@ void Zaehlen(const tBen& b, std::uint16_t eigeneAnrufe, bool sysop) {
   const Text os = Normiert(b.Rechner);
   int welches = 0;
   for (int i = 0; i < kBetriebssysteme; ++i)
-    if (os == Normiert(BetriebssystemNamen[i])) {
+    if (os == bs.n[i]) {
       welches = i + 1;
       break;
     }
@@ -224,6 +229,8 @@ void BenutzerZaehlen() {
   std::memset(static_cast<void*>(gMeter.hiScore), 0, sizeof(tHiScore) * kHiScoreMax);
   const std::uint16_t eigene = AktUser != nullptr ? static_cast<std::uint16_t>(AktUser->Anrufe) : 0;
   const bool sysop = DienstHooks.istSysop();
+  tBsNamen bs;
+  for (int i = 0; i < kBetriebssysteme; ++i) bs.n[i] = Normiert(BetriebssystemNamen[i]);
   if (!gMeter.batch) BalkenStart("Benutzerliste", static_cast<std::uint16_t>(UserCount));
   for (const tBen* b = NextUser(); b != nullptr; b = NextUser()) {
     if (MeterAbbruch()) {
@@ -232,7 +239,7 @@ void BenutzerZaehlen() {
     }
     if (!UserOk(b) || b->Geschlecht == 'P') continue;
     if (!gMeter.batch) BalkenSchritt(static_cast<std::uint16_t>(b->Nummer));
-    Zaehlen(*b, eigene, sysop);
+    Zaehlen(*b, eigene, sysop, bs);
   }
   if (!gMeter.batch) {
     BalkenEnde();
