@@ -16,6 +16,7 @@
 #include "support/harness.h"
 #include "support/linefixture.h"
 #include "support/msgbox.h"
+#include "support/vtscreen.h"
 
 namespace quor {
 namespace {
@@ -26,6 +27,8 @@ const std::string kName = "Ihr Name      : ";
 const std::string kPassword = "Ihr Password  : ";
 const std::string kHaupt = "Hauptmen\x81: ";
 const std::string kHilfe = "Hilfsfunktionen: ";
+// The end of every menu's prompt, also in an emulation.
+const std::string kEingabe = "Eingabe: (Schnell-Logout mit ";
 
 template <typename T>
 std::vector<T> Records(const std::string& bytes) {
@@ -77,13 +80,13 @@ class MeterE2e : public test::BoxCallTest {
   std::size_t mark = 0;
   void Mark() { mark = C().received.size(); }
   std::string Since() const { return line->received.substr(mark); }
-  void Login(const std::string& name, const std::string& password) {
+  void Login(const std::string& name, const std::string& password, const std::string& menu = kHaupt) {
     line = test::Ring(port, test::kErsteFrage, 60);
     quor.DrainOutput();
     ASSERT_TRUE(line != nullptr) << quor.output << Log();
     ASSERT_TRUE(Says("j", kName));
     ASSERT_TRUE(Says(name + "\r", kPassword));
-    ASSERT_TRUE(Says(password + "\r", kHaupt));
+    ASSERT_TRUE(Says(password + "\r", menu));
   }
   bool HungUp(double seconds = 20) {
     for (double end = test::Seconds() + seconds; !C().closed && test::Seconds() < end;) C().Pump(0.1);
@@ -181,6 +184,42 @@ TEST_F(MeterE2e, AUserSavesHerUmlautsAndDeletesHerself) {
   ASSERT_TRUE(line != nullptr);
   ASSERT_TRUE(Says("j", kName));
   ASSERT_TRUE(Says("Eva Strauss\r", "Sie sind kein QUOR-Benutzer, Eva Strauss!"));
+  C().Close();
+  quor.Kill();
+}
+
+// A caller with the ANSI colour emulation picks blue on yellow; his next call is in his colours.
+TEST_F(MeterE2e, TerminalColoursAreStoredAndShownAtTheNextLogin) {
+  {
+    auto users = Records<tBen>(box.Read("QUSER.DAT"));
+    users[1].Terminal = 5;
+    box.Write("QUSER.DAT", test::Bytes(users[0]) + test::Bytes(users[1]));
+  }
+  ASSERT_NO_FATAL_FAILURE(Login("Eva Strauss", "eva", kEingabe));
+  ASSERT_TRUE(Says("h", kEingabe));
+  ASSERT_TRUE(Says("t", "Kategorie oder Farbe"));
+  C().Send("b");
+  C().Send("v");
+  ASSERT_TRUE(Says("e", "g\x1b[31;1me\x1b[0;37;40mlb"));  // the mark moved to yellow
+  ASSERT_TRUE(Says("z", kEingabe));
+  ASSERT_TRUE(Says("z", kEingabe));
+  ASSERT_TRUE(Says("s", "Wollen Sie wirklich"));
+  C().Send("j");
+  ASSERT_TRUE(HungUp());
+  ASSERT_TRUE(box.WaitUntil([&] { return (Records<tBen>(box.Read("QUSER.DAT"))[1].Farben >> 8) == 0x43; }, 20))
+      << std::hex << Records<tBen>(box.Read("QUSER.DAT"))[1].Farben;
+
+  ASSERT_NO_FATAL_FAILURE(Login("Eva Strauss", "eva", kEingabe));
+  C().Pump(0.5);
+  test::VtScreen screen;
+  screen.Feed(C().received);
+  int row = 0;
+  for (int r = 1; r <= 25 && row == 0; ++r)
+    if (screen.Row(r).find("Mitteilungen") != std::string::npos) row = r;
+  ASSERT_NE(row, 0);
+  const int col = static_cast<int>(screen.Row(row).find("Mitteilungen")) + 1;
+  EXPECT_EQ(screen.Cell(row, col).bg, 4) << screen.Row(row);
+  EXPECT_EQ(screen.Cell(row, col).fg, 3);
   C().Close();
   quor.Kill();
 }
