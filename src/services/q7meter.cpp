@@ -250,8 +250,8 @@ void BenutzerZaehlen() {
 bool AuslastungLesen(TextDev& d) {
   if (gMeter.lastFertig) return true;
   Puffer();
-  static tLastUng ung;
-  static tLastOff off;
+  tLastUng ung;
+  tLastOff off;
   LastDatei("QUORLAST.UNG", ung);
   LastDatei("QUORLAST.OFF", off);
   tMeterDaten& m = *gMeter.daten;
