@@ -163,6 +163,22 @@ TEST_F(BerichtTest, TopListPlacesTiesPayersAndTheShare) {
                  "Von den 4 aktivsten Benutzern haben 1 bezahlt, das sind 25%\r\n");
 }
 
+// ^C after the pass: the entries are still counted for the share line, but no more printed.
+TEST_F(BerichtTest, CtrlCStopsTheTopListButNotItsCount) {
+  tBen anna = Ben(2, "ANNA", "A", 'W', 20);
+  anna.Zahler = true;
+  Users({Ben(1, "JENS", "MEIER", 'M', 10), anna});
+  DienstHooks.beitragsLevel = [] { return std::uint16_t{1}; };
+  MeterStart(true);
+  BenutzerZaehlen();
+  BreakFlag = 1;
+  ASSERT_TRUE(HiScoreListe(dev));
+  BreakFlag = 0;
+  EXPECT_EQ(out, "QUOR TESTBOX HiScore Liste\r\n\r\n"
+                 "\r\n"
+                 "Von den 2 aktivsten Benutzern haben 1 bezahlt, das sind 50%\r\n");
+}
+
 TEST_F(BerichtTest, TheCallerBelowAFullListGetsHisOwnLine) {
   std::vector<tBen> users;
   for (int i = 1; i <= 41; ++i) users.push_back(Ben(static_cast<std::int16_t>(i), "USER", "X", 'M', 101 - i));

@@ -221,5 +221,25 @@ TEST_F(MeterTest, AccessByClassAndAWrongLetterIsFatal) {
   TxAssignClosed(ConfigScreen);
 }
 
+TEST_F(MeterTest, TheMenuOffersTheTopListToSysopsAndEndsTheRun) {
+  Users({Ben(1, "JENS", "MEIER")});
+  HartesLimit = 1000;
+  ZeitLimit = 600;
+  Keys("Z");
+  QuorMeterMenue();
+  std::string s = Sent();
+  EXPECT_NE(s.find("Log(F)ile-Statistik"), std::string::npos) << s;
+  EXPECT_EQ(s.find("(H)iScore-Liste"), std::string::npos);
+  EXPECT_EQ(HiScore, nullptr);
+  DienstHooks.istSysop = [] { return true; };
+  Keys("BZ");
+  QuorMeterMenue();
+  s = Sent();
+  EXPECT_NE(s.find("(H)iScore-Liste"), std::string::npos);
+  EXPECT_NE(s.find("Die QUOR TESTBOX hat z.Zt. 1 eingetragene Benutzer,"), std::string::npos);
+  EXPECT_NE(s.find("Benutzerliste: 0% ]"), std::string::npos) << "an interactive run shows the bar";
+  EXPECT_EQ(HiScore, nullptr);
+}
+
 }  // namespace
 }  // namespace quor
