@@ -53,7 +53,9 @@ TEST_F(LocInfTest, LocalInfosFromTheConfiguration) {
     EXPECT_EQ(e.Select, c.select) << c.i;
     EXPECT_EQ(e.Menue, c.menue) << c.i;
     EXPECT_EQ(e.Datei.empty(), c.select == 0) << c.i;
-    if (c.select != 0) EXPECT_EQ(e.Zugang, c.zugang) << c.i;
+    if (c.select != 0) {
+      EXPECT_EQ(e.Zugang, c.zugang) << c.i;
+    }
   }
   for (const char* m : {"LocalInfoB.* ignoriert, da kein oder doppelter Select-Char",
                         "LocalInfoC.* ignoriert, da kein oder doppelter Select-Char",
