@@ -34,6 +34,9 @@
 #include "messages/q7empf.h"
 #include "messages/q7msgein.h"
 #include "messages/q7utilt.h"
+#include "services/q7dienst.h"
+#include "services/q7locinf.h"
+#include "services/q7meter.h"
 #include "line/q7text.h"
 #include "services/q7sysop.h"
 #include "store/q7disk.h"
@@ -89,6 +92,26 @@ void UserStart() {
   NeuLoginUnitInit();
   GrussUnitInit();
   EndeUnitInit();
+}
+
+// The user services learn the caller's rights and reach the call handling's dialogues; the local
+// info files are read in their slot, the statistics free their buffers after every call.
+void LocInfStart() {
+  DienstInit();
+  DienstHooks.aktUserNr = [] { return AktUserNr; };
+  DienstHooks.aktUserName = [] { return AktUserName; };
+  DienstHooks.istSysop = [] { return IstSysop; };
+  DienstHooks.userKlasse = UserKlasse;
+  DienstHooks.beitragsLevel = [] { return BeitragsLevel; };
+  DienstHooks.frontendAnzahl = [] { return FrontendHooks.anzahl(); };
+  DienstHooks.frontendDownload = [](char prot) { return FrontendHooks.download(prot); };
+  DienstHooks.frontendProt = [] { return FrontendHooks.prot(); };
+  DienstHooks.logInZeitenListe = LogInZeitenListe;
+  LocInfInit();
+}
+void MeterUnitStart() {
+  MeterInit();
+  AddNachAnruf(MeterExit);
 }
 
 struct tModulInit {
@@ -151,11 +174,11 @@ constexpr tModulInit kModulInits[] = {
     {"q7utilt", UtiltStart},       {"q7event", EventUnitInit},    {"q7parcache", ParCacheInit},
     {"q7prodec", ProgInit},          {"q7lesen", nullptr},          {"q7zaehl", ZaehlInit},
     {"q7taulow", TauschStart},          {"q7hook", nullptr},           {"q7user", UserStart},
-    {"q7locinf", nullptr},          {"q7info", nullptr},           {"q7prot", ProtUnitInit},
+    {"q7locinf", LocInfStart},          {"q7info", nullptr},           {"q7prot", ProtUnitInit},
     {"q7front", nullptr},           {"q7packer", PackerInit},         {"q7text", TextUnitInit},
     {"q7call", CallUnitInit},       {"q7prakt", nullptr},          {"q7proneu", ProneuStart},
     {"q7usrlis", nullptr},          {"q7grpvrw", nullptr},         {"q7usred", nullptr},
-    {"q7meter", nullptr},           {"q7sysop", SysopStart},          {"q7tauimp", nullptr},
+    {"q7meter", MeterUnitStart},           {"q7sysop", SysopStart},          {"q7tauimp", nullptr},
     {"q7tauinf", nullptr},          {"q7main", InitMain},
 };
 

@@ -20,6 +20,7 @@
 #include "line/q7edit.h"
 #include "line/q7farben.h"
 #include "line/q7menu.h"
+#include "line/q7modcfg.h"
 #include "line/q7modem.h"
 #include "line/q7raw.h"
 #include "line/q7reject.h"
@@ -28,6 +29,9 @@
 #include "messages/q7abruf.h"
 #include "messages/q7empf.h"
 #include "messages/q7utilt.h"
+#include "services/q7hilfe.h"
+#include "services/q7locinf.h"
+#include "services/q7meter.h"
 #include "platform/clock.h"
 #include "platform/dospath.h"
 #include "platform/progfile.h"
@@ -156,8 +160,16 @@ void Hauptmenue() {
       case 'P':
         ProgTeilMenue();
         break;
-      case 'I': case 'H': case 'K': case 'E': case 'G': case 'B': case 'Q':
-      case 'X':
+      case 'I':
+        InfoMenue();
+        break;
+      case 'H':
+        HilfsFunktionen();
+        break;
+      case 'Q':
+        QuorMeterMenue();
+        break;
+      case 'K': case 'E': case 'G': case 'B': case 'X':
         TutNochNicht();
         break;
       default:
@@ -417,6 +429,10 @@ void AnrufAbschied(bool showEnd) {
   AnrufDauer = ElapsedText();
   TxWriteLn(CallerText, "Ihr Anruf hat " + AnrufDauer + " Minuten gedauert.");
   TxWriteLn(CallerText);
+  if (AktUser != nullptr && User().GebuehrAnzeigen) {
+    GebuehrenRechner("Gebühren für diesen Anruf:"_cp, UseDtrH ? DisconnectWait : 0);
+    TxWriteLn(CallerText);
+  }
   bool drin = AktUserNr != 0 && AktUser != nullptr;
   TxWrite(CallerText, AbschiedsZeile(AbschiedsText, drin, drin ? User().Vorname.str() : Text(),
                                      drin ? User().Nachname.str() : Text(), Anrede));
@@ -469,6 +485,7 @@ tHauptMenueSicht AktuelleMenueSicht() {
   s.trenner = MenueTrenner;
   s.garKeinChat = GarKeinChat;
   s.istSysop = IstSysop;
+  s.meterErlaubt = MeterErlaubt();
   s.maxRelogins = MaxRelogins;
   s.reloginZahl = ReloginZahl;
   return s;

@@ -150,7 +150,7 @@ class CallE2e : public test::BoxCallTest {
 };
 
 TEST_F(CallE2e, AUserLeavesThroughSchlussAndTheCallIsBookedThenTheNextCallDropsTheLine) {
-  Start();
+  Start("QuorMeter.ZugangAb := 'S'\r\n");  // a main menu short enough for the greeting to stay on screen
   ASSERT_NO_FATAL_FAILURE(Login());
   {
     // The greeting, the time limit and the menu, in this order, as the caller's terminal shows
