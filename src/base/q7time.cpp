@@ -329,4 +329,15 @@ void TickDelay(uint16_t milliseconds) {
 
 void ReleaseSlice() { platform::WaitInputs(platform::kOneTickMs); }
 
+std::int32_t DauerSekunden(const Text& mmss) {
+  std::size_t colon = mmss.find(':');
+  std::int32_t minutes = 0, seconds = 0;
+  for (std::size_t i = 0; i < mmss.size() && i < colon; ++i)
+    if (IsDigit(static_cast<unsigned char>(mmss[i]))) minutes = minutes * 10 + (mmss[i] - '0');
+  if (colon != Text::npos)
+    for (std::size_t i = colon + 1; i < mmss.size(); ++i)
+      if (IsDigit(static_cast<unsigned char>(mmss[i]))) seconds = seconds * 10 + (mmss[i] - '0');
+  return minutes * 60 + seconds;
+}
+
 }  // namespace quor

@@ -69,6 +69,8 @@ Text MinSecText(int32_t n);            // n div 60 ":" n mod 60, two digits each
 Text ZeroPad2(int n);                  // "07"; from 100 on the first two digits
 void SetStartTime();
 Text ElapsedText();  // MM:SS since SetStartTime; minutes may pass 99
+// The seconds of a duration "M...M:SS" (all digits before the colon are minutes).
+std::int32_t DauerSekunden(const Text& mmss);
 
 // Calendar.
 bool IsLeapYear(int year);

@@ -119,17 +119,6 @@ void StempelBeimEnde(int code, bool) { OfflineStempel(code); }
 
 }  // namespace
 
-std::int32_t DauerSekunden(const Text& mmss) {
-  std::size_t colon = mmss.find(':');
-  std::int32_t minutes = 0, seconds = 0;
-  for (std::size_t i = 0; i < mmss.size() && i < colon; ++i)
-    if (IsDigit(static_cast<unsigned char>(mmss[i]))) minutes = minutes * 10 + (mmss[i] - '0');
-  if (colon != Text::npos)
-    for (std::size_t i = colon + 1; i < mmss.size(); ++i)
-      if (IsDigit(static_cast<unsigned char>(mmss[i]))) seconds = seconds * 10 + (mmss[i] - '0');
-  return minutes * 60 + seconds;
-}
-
 void StundenBuchen(lei16 (&row)[24], std::int32_t start, std::int32_t dauer) {
   if (start < 0) start = 0;
   int h = static_cast<int>((start / kSekundenProStunde) % 24);

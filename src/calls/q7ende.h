@@ -9,34 +9,10 @@
 
 #include "platform/cp437.h"
 #include "base/records.h"
+#include "store/q7last.h"
 
 namespace quor {
 
-// QUORLAST.UNG: seconds per hour in which a caller was connected. Row r is the day r days before
-// the running day; only row 0 is written here (shifting the rows and the day totals belong to the
-// box's maintenance outside the program).
-struct tAuslastung {
-  lei16 Stunden[32][24];  // each at most 3600
-  Real48 Summe[32];       // running total at the end of each day
-  Reserved<128> res1728;
-};
-QUOR_RECORD_SIZE(tAuslastung, 1856);
-QUOR_FIELD_AT(tAuslastung, Summe, 1536);
-QUOR_FIELD_AT(tAuslastung, res1728, 1728);
-
-// QUORLAST.OFF: seconds per hour during which the program did not run; rows as above.
-struct tOfflineZeit {
-  lei16 Stunden[32][24];
-};
-QUOR_RECORD_SIZE(tOfflineZeit, 1536);
-
-// QOFFLINE.TIM: when the program stopped.
-struct tOfflineStempel {
-  lei32 Sekunden;  // seconds since midnight
-  le16 ExitCode;   // not read back
-};
-QUOR_RECORD_SIZE(tOfflineStempel, 6);
-QUOR_FIELD_AT(tOfflineStempel, ExitCode, 4);
 
 inline constexpr std::int32_t kSekundenProStunde = 3600;
 inline constexpr std::int32_t kSekundenProTag = 86400;
@@ -68,8 +44,6 @@ void SegmentBuchen();
 void StundenBuchen(lei16 (&row)[24], std::int32_t start, std::int32_t dauer);
 // Books into row 0 of QUORLAST.UNG (created zero-filled when missing); I/O errors are fatal.
 void AuslastungBuchen(std::int32_t start, std::int32_t dauer);
-// The seconds of a duration "M...M:SS" (all digits before the colon are minutes).
-std::int32_t DauerSekunden(const Text& mmss);
 
 // Writes QOFFLINE.TIM with the time of day and the exit code; the file carries the box's date and
 // time. Nothing in command-line exchange mode or when it cannot be created.

@@ -33,17 +33,6 @@ void Out(const Text& s) { TxWrite(CallerText, s); }
 void Titel(const Text& s) { Out(kHell + s + kNormal); }
 
 // The seconds of "M...M:SS": every digit before the colon counts for the minutes.
-std::int32_t Sekunden(const Text& mmss) {
-  std::size_t colon = mmss.find(':');
-  std::int32_t m = 0, s = 0;
-  for (std::size_t i = 0; i < mmss.size(); ++i) {
-    if (i == colon || !IsDigit(static_cast<unsigned char>(mmss[i]))) continue;
-    std::int32_t& v = colon == Text::npos || i < colon ? m : s;
-    v = v * 10 + (mmss[i] - '0');
-  }
-  return colon == Text::npos ? m * 60 : m * 60 + s;
-}
-
 std::uint8_t GespeicherterSatz() { return AktUser != nullptr ? AktUser->UmlautSatz : 0; }
 
 // The question about a set without umlauts: true when the caller takes set 0; otherwise the
@@ -142,7 +131,7 @@ int TarifZeit(int h, const Text& datum) {
 }
 
 void GebuehrenRechner(const Text& header, std::int32_t extra) {
-  const std::int32_t d = Sekunden(AnrufDauer) + extra;
+  const std::int32_t d = DauerSekunden(AnrufDauer) + extra;
   const tTarif& t = Tarife[TarifZeit(StrToInt(LeftStr(AnrufZeit, 2)), AnrufDatum)];
   Ln();
   Ln(header + " (" + t.Name + "tarif, Anrufdauer: " + IntToStr(d) + " Sekunden)");
@@ -174,7 +163,7 @@ void DatumZeit() {
   Ln();
   Ln("Heute ist " + kHell + WeekdayName() + kNormal + ", der " + kHell + TodayText() + kNormal + ", es ist " +
      kHell + LeftStr(NowText(), 5) + kNormal + " Uhr.");
-  const std::int32_t vergangen = Sekunden(ElapsedText()) / 60;
+  const std::int32_t vergangen = DauerSekunden(ElapsedText()) / 60;
   Ln("Ihnen stehen noch " + kHell + IntToStr(ZeitLimit - vergangen) + kNormal + " Minuten zur Verfügung."_cp);
 }
 

@@ -17,23 +17,13 @@
 #include "services/q7bericht.h"
 #include "services/q7dienst.h"
 #include "store/q7usrdat.h"
+#include "store/q7last.h"
 #include "store/qndef.h"
 
 namespace quor {
 
 namespace {
 
-// The load files as the statistics read them: row r is the day r days before the running day.
-struct tLastUng {
-  lei16 Stunden[32][24];
-  Real48 Summe[32];  // the box's call counter at the end of each row's day
-  Reserved<128> res;
-};
-QUOR_RECORD_SIZE(tLastUng, 1856);
-struct tLastOff {
-  lei16 Stunden[32][24];
-};
-QUOR_RECORD_SIZE(tLastOff, 1536);
 
 constexpr std::int32_t kTagSekunden = 86400;
 
@@ -250,8 +240,8 @@ void BenutzerZaehlen() {
 bool AuslastungLesen(TextDev& d) {
   if (gMeter.lastFertig) return true;
   Puffer();
-  tLastUng ung;
-  tLastOff off;
+  tAuslastung ung;
+  tOfflineZeit off;
   LastDatei("QUORLAST.UNG", ung);
   LastDatei("QUORLAST.OFF", off);
   tMeterDaten& m = *gMeter.daten;
