@@ -57,6 +57,13 @@ extern std::int32_t& MinFreeMem;
 // The status stack. A push onto a full stack is a fatal range error (201).
 void PushStatus(std::string_view text);
 void PopStatus();
+// A status pushed for a scope and popped on every way out of it, an end of the call included.
+struct StatusHalter {
+  explicit StatusHalter(std::string_view s) { PushStatus(s); }
+  ~StatusHalter() { PopStatus(); }
+  StatusHalter(const StatusHalter&) = delete;
+  StatusHalter& operator=(const StatusHalter&) = delete;
+};
 void ResetStatus();  // one entry: "** ganz außen **"
 // All entries from the bottom up, each followed by a blank, as one line to the call log.
 void WriteStatusStack();

@@ -22,14 +22,6 @@ namespace quor {
 
 namespace {
 
-// The pop of the status stack on every way out, an end of the call included.
-struct StatusHalter {
-  explicit StatusHalter(std::string_view s) { PushStatus(s); }
-  ~StatusHalter() { PopStatus(); }
-  StatusHalter(const StatusHalter&) = delete;
-  StatusHalter& operator=(const StatusHalter&) = delete;
-};
-
 void Out(const Text& s) { TxWrite(CallerText, s); }
 void Ln() { TxWriteLn(CallerText); }
 // A text between line ends.

@@ -44,14 +44,6 @@ struct tName {
   bool asRecipient, withDeleted, interactive, anyAddress;
 };
 
-// The pop of the status stack on every way out, an end of the call included.
-struct StatusGuard {
-  explicit StatusGuard(std::string_view s) { PushStatus(s); }
-  ~StatusGuard() { PopStatus(); }
-  StatusGuard(const StatusGuard&) = delete;
-  StatusGuard& operator=(const StatusGuard&) = delete;
-};
-
 void Bell(const Text& text) {
   TxWrite(CallerText, text + ctl::BEL);
   TxWriteLn(CallerText);
@@ -197,7 +189,7 @@ void EmpfInit() { gEmpf = EmpfState{}; }
 
 std::int16_t CheckName(const Text& name, bool asRecipient, bool withDeleted, bool interactive,
                        bool anyAddress) {
-  StatusGuard status("CheckName");
+  StatusHalter status("CheckName");
   gEmpf.EmpfaengerName.clear();
   CheckNameFehler.clear();
   tName n{LeftStr(name, static_cast<int>(kNameMax)), {}, {}, {}, asRecipient, withDeleted, interactive, anyAddress};
@@ -228,7 +220,7 @@ std::int16_t CheckName(const Text& name, bool asRecipient, bool withDeleted, boo
 }
 
 std::int16_t InputName(const Text& prompt, bool asRecipient, bool withDeleted) {
-  StatusGuard status("InputName");
+  StatusHalter status("InputName");
   Text p = LeftStr(prompt, 80);
   for (;;) {
     Text in = LeftStr(InputPromptCase(p, 128), 80);

@@ -44,14 +44,6 @@ constexpr int kBetreffMax = 30;
 constexpr long kWarnRest = 200, kSchlussRest = 10;
 const Text kQuoteDatei = "QUOTE.TMP";
 
-// The pop of the status stack on every way out, an end of the call included.
-struct StatusHalter {
-  explicit StatusHalter(std::string_view s) { PushStatus(s); }
-  ~StatusHalter() { PopStatus(); }
-  StatusHalter(const StatusHalter&) = delete;
-  StatusHalter& operator=(const StatusHalter&) = delete;
-};
-
 void Out(const Text& s) { TxWrite(CallerText, s); }
 void Ln() { TxWriteLn(CallerText); }
 void Zeile(const Text& s) {

@@ -89,13 +89,6 @@ void NameEnter(std::int32_t n, const tBenIdx& e) {
   v.insert(std::lower_bound(v.begin(), v.end(), n), n);
 }
 
-struct StatusScope {
-  explicit StatusScope(std::string_view s) { PushStatus(s); }
-  ~StatusScope() { PopStatus(); }
-  StatusScope(const StatusScope&) = delete;
-  StatusScope& operator=(const StatusScope&) = delete;
-};
-
 Text UserDatName() { return UserPath + "QUSER.DAT"; }
 Text UserIdxName() { return UserPath + "QUSER.IDX"; }
 
@@ -342,7 +335,7 @@ void ConvertSpecialAccounts() {
 Text UserFileName(std::int16_t n) { return "QU" + IntToStr(n) + ".DAT"; }
 
 void ResetUser() {
-  StatusScope st("ResUL");
+  StatusHalter st("ResUL");
   CloseUser();
   if (!OpenFile(userFile, UserDatName(), ModeReadWriteDenyWrite, sizeof(tBen))) {
     TxWriteLn(CallLogText);
@@ -355,7 +348,7 @@ void ResetUser() {
 }
 
 void ResUE(std::int16_t n) {
-  StatusScope st("ResUE");
+  StatusHalter st("ResUE");
   CloseUser();
   Text name = UserPath + UserFileName(n);
   if (!OpenFile(userFile, name, ModeReadWriteDenyWrite, sizeof(tBen))) {
@@ -380,7 +373,7 @@ void CloseUser() {
 }
 
 tBen* GetULD(std::int16_t n) {
-  StatusScope st("GetULD");
+  StatusHalter st("GetULD");
   if (n > 0) {
     ResetUser();
     if (n > UserCount) return nullptr;
@@ -402,7 +395,7 @@ tBen* NextUser() {
 }
 
 void PutUL() {
-  StatusScope st("PutUL");
+  StatusHalter st("PutUL");
   PutRecord(UserBuf);
 }
 
