@@ -1,6 +1,7 @@
 #include "calls/q7init.h"
 
 #include "base/q7config.h"
+#include "base/q7fatal.h"
 #include "base/q7fileio.h"
 #include "base/q7glob.h"
 #include "base/q7time.h"
@@ -22,6 +23,7 @@
 #include "line/q7exec.h"
 #include "line/q7fossil.h"
 #include "line/q7modcfg.h"
+#include "line/q7modem.h"
 #include "line/q7raw.h"
 #include "line/q7reject.h"
 #include "line/q7term.h"
@@ -35,6 +37,7 @@
 #include "store/q7netadr.h"
 #include "store/q7usrdat.h"
 #include "store/qndef.h"
+#include "platform/dospath.h"
 
 namespace quor {
 
@@ -77,6 +80,25 @@ void UserStart() {
   EndeUnitInit();
 }
 
+// The user classes' slot also chains the crash report, with what it needs of the line and the
+// call loop, and the last resort for ends that never reach main's catch.
+void UtilgStart() {
+  InitUtilg();
+  CrashHooks.programmKennung = &ProgrammKennung;
+  CrashHooks.keyTrail = &KeyTrail;
+  CrashHooks.startVerzeichnis = &StartVerzeichnis;
+  CrashHooks.anruferLiest = [] { return OnLine == CarrierOk; };
+  CrashHooks.aufgelegt = [] { Aufgelegt = true; };
+  CrashHooks.offLine = [] { OnLine = false; };
+  CrashHooks.ton = LocalBeep;
+  CrashHooks.modemNr = [] { return static_cast<int>(ModemNr); };
+  CrashHooks.modemCount = [] { return static_cast<int>(ModemPorts); };
+  CrashHooks.hangUpAll = HangUpAll;
+  CrashHooks.offHookAll = OffHookAll;
+  AddExitProc(CrashReport);
+  InstallCrashHandlers(platform::MapPath(LogPath + "QCall.Log"));
+}
+
 struct tModulInit {
   const char* name;
   void (*init)();
@@ -96,7 +118,7 @@ constexpr tModulInit kModulInits[] = {
     {"q7glob", InitGlob},           {"q7time", TimeUnitInit},      {"q7video", InitVideo},
     {"q7reject", RejectUnitInit},   {"q7fossil", FossilUnitInit},  {"q7modcfg", RawUnitInit},
     {"q7raw", RawInit},             {"q7term", TermUnitInit},      {"qnDef", InitNetDef},
-    {"q7disk", DiskStart},          {"q7exec", ExecInit},           {"q7utilg", InitUtilg},
+    {"q7disk", DiskStart},          {"q7exec", ExecInit},           {"q7utilg", UtilgStart},
     {"q7devio", DevioUnitInit},     {"q7grplo", GrploInit},        {"q7netadr", NetAdrInit},
     {"q7utilt", UtiltStart},       {"q7event", EventUnitInit},    {"q7parcache", ParCacheInit},
     {"q7prodec", ProgInit},          {"q7lesen", nullptr},          {"q7zaehl", nullptr},

@@ -636,4 +636,10 @@ std::string HandlePath(int h) {
 
 int OpenHandleCount() { return static_cast<int>(g_handles.size()); }
 
+std::vector<int> OpenHandles() {
+  std::vector<int> hs;
+  for (const auto& [h, path] : g_handles) hs.push_back(h);
+  return hs;
+}
+
 }  // namespace quor::platform

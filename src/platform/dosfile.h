@@ -116,5 +116,7 @@ std::int64_t DosMaxAvail();
 std::string HandlePath(int h);
 // Number of handles this layer has open (tests).
 int OpenHandleCount();
+// The handles this layer has open, in ascending order.
+std::vector<int> OpenHandles();
 
 }  // namespace quor::platform
