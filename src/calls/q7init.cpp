@@ -37,6 +37,8 @@
 #include "store/q7netadr.h"
 #include "store/q7usrdat.h"
 #include "store/qndef.h"
+#include "services/q7chat.h"
+#include "services/q7info.h"
 #include "platform/dospath.h"
 
 namespace quor {
@@ -99,6 +101,34 @@ void UtilgStart() {
   InstallCrashHandlers(platform::MapPath(LogPath + "QCall.Log"));
 }
 
+// The external programs and the chat, with what they need of the call handling; extern.cfg for
+// the archivers.
+void InfoStart() {
+  InfoHooks.aktUserNr = [] { return AktUserNr; };
+  InfoHooks.istSysop = [] { return IstSysop; };
+  InfoHooks.istZahler = IstZahler;
+  InfoHooks.userKlasse = [] { return static_cast<std::uint8_t>(UserKlasse()); };
+  InfoHooks.benutzerName = BenutzerName;
+  InfoHooks.inSprechstunde = InSprechstunde;
+  InfoHooks.sprechStart = [] { return SprechStart; };
+  InfoHooks.sprechEnde = [] { return SprechEnde; };
+  InfoHooks.promiDarfChatten = [] { return PromiDarfChatten; };
+  InfoHooks.maxExceed = [] { return MaxExceed; };
+  InfoHooks.minutenBisEvent = MinutenBisEvent;
+  InfoHooks.eventAusloesen = EventAusloesen;
+  InfoInit();
+}
+// The input module's start clears the chat's flags of the line layer: the configured one again.
+void TextStart() {
+  TextUnitInit();
+  GarKeinChat = GarKeinChatEingestellt();
+}
+// The archivers write extern.cfg before they run.
+void PackerStart() {
+  PackerInit();
+  ExternCfgSchreiben = WriteExternCfg;
+}
+
 struct tModulInit {
   const char* name;
   void (*init)();
@@ -123,8 +153,8 @@ constexpr tModulInit kModulInits[] = {
     {"q7utilt", UtiltStart},       {"q7event", EventUnitInit},    {"q7parcache", ParCacheInit},
     {"q7prodec", ProgInit},          {"q7lesen", nullptr},          {"q7zaehl", nullptr},
     {"q7taulow", nullptr},          {"q7hook", nullptr},           {"q7user", UserStart},
-    {"q7locinf", nullptr},          {"q7info", nullptr},           {"q7prot", ProtUnitInit},
-    {"q7front", nullptr},           {"q7packer", PackerInit},         {"q7text", TextUnitInit},
+    {"q7locinf", nullptr},          {"q7info", InfoStart},           {"q7prot", ProtUnitInit},
+    {"q7front", nullptr},           {"q7packer", PackerStart},         {"q7text", TextStart},
     {"q7call", CallUnitInit},       {"q7prakt", nullptr},          {"q7proneu", nullptr},
     {"q7usrlis", nullptr},          {"q7grpvrw", nullptr},         {"q7usred", nullptr},
     {"q7meter", nullptr},           {"q7sysop", nullptr},          {"q7tauimp", nullptr},

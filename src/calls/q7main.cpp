@@ -25,6 +25,8 @@
 #include "messages/q7abruf.h"
 #include "messages/q7utilt.h"
 #include "platform/clock.h"
+#include "services/q7chat.h"
+#include "services/q7info.h"
 #include "platform/dospath.h"
 #include "platform/progfile.h"
 #include "platform/waiter.h"
@@ -142,8 +144,13 @@ void Hauptmenue() {
       case 'A':
         Abrufe('N', true);
         break;
-      case 'I': case 'H': case 'K': case 'E': case 'G': case 'B': case 'Q': case 'P':
-      case 'X': case 'N':
+      case 'X':
+        ExternProgramme();
+        break;
+      case 'K':
+        SysopRufen();
+        break;
+      case 'I': case 'H': case 'E': case 'G': case 'B': case 'Q': case 'P': case 'N':
         TutNochNicht();
         break;
       default:
@@ -450,6 +457,7 @@ tHauptMenueSicht AktuelleMenueSicht() {
   s.trenner = MenueTrenner;
   s.garKeinChat = GarKeinChat;
   s.istSysop = IstSysop;
+  s.externSichtbar = ExternSichtbar();
   s.maxRelogins = MaxRelogins;
   s.reloginZahl = ReloginZahl;
   return s;

@@ -539,6 +539,12 @@ bool DosGetAttr(const Text& name, std::uint8_t& attr) {
   return true;
 }
 
+bool DosSetOwnerOnly(const Text& name) {
+  std::string host;
+  if (!Map(name, host)) return false;
+  return ::chmod(host.c_str(), 0600) == 0 || FailErrno(host);
+}
+
 bool DosSetAttr(const Text& name, std::uint8_t attr) {
   std::string host;
   if (!Map(name, host)) return false;
