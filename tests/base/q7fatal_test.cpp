@@ -174,8 +174,12 @@ TEST_F(CrashTest, OrderlyEndOnlyClosesOut) {
 }
 
 // A chain of frames n deep that ends in a fatal error.
+volatile bool gWirf = true;
 __attribute__((noinline)) int Tiefe(int n) {
-  if (n == 0) Fatal(99);
+  if (n == 0) {
+    if (gWirf) Fatal(99);
+    return 0;
+  }
   int r = Tiefe(n - 1);
   asm volatile("" ::: "memory");  // no tail call: every level keeps its frame
   return r + 1;
