@@ -167,6 +167,8 @@ void SysopRufen() {
 void SysopPiepen() {
   for (int pass = 0; pass < 10; ++pass) {
     for (int hz = 1000; hz <= 5500; hz += 500) LocalBeep(hz, 100);
+    // Output to the line drops the console's keys: one pressed during the tones must count.
+    if (ConsoleKeyWaiting()) return;
     TxWrite(CallerText, ".");
     TxFlush(CallerText);
     for (int step = 0; step < 20; ++step) {
@@ -276,9 +278,19 @@ bool ChatRichtung(const Text& name, bool vomAnrufer) {
     DropConsoleKeys();
   else
     InputPurge();
+  // Output to the line drops the console's waiting keys: the sysop's typing is taken in first.
+  std::string vorrat;
+  auto naechste = [&]() -> unsigned char {
+    if (vomAnrufer) return CallerReadKey();
+    if (vorrat.empty()) vorrat += static_cast<char>(ConsoleReadKey());
+    while (ConsoleKeyWaiting()) vorrat += static_cast<char>(ConsoleReadKey());
+    auto c = static_cast<unsigned char>(vorrat.front());
+    vorrat.erase(0, 1);
+    return c;
+  };
   bool weiter = true;
   for (;;) {
-    unsigned char c = vomAnrufer ? CallerReadKey() : ConsoleReadKey();
+    unsigned char c = naechste();
     if (c == kCtrlZ) {
       weiter = false;
       break;
