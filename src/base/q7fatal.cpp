@@ -42,6 +42,7 @@ bool& FatalFramesComplete = gFatal.framesComplete;
 bool& CloseAllHandles = gCloseOut.closeAllHandles;
 bool& CloseFilesDebug = gCloseOut.closeFilesDebug;
 tCrashHooks CrashHooks;
+void (*HeapDebugStart)() = nullptr;
 
 std::string CaptureTrace() { return platform::BacktraceText(1); }
 

@@ -97,4 +97,8 @@ void InstallCrashHandlers(const std::string& callLogHostPath);
 // The exit procedures after a fatal error, each failure of one ending only that one; the code.
 int RunExitProcsAfterFatal(int code);
 
+// The heap debugger's start, when the program links it (HEAPDEBUG set: every allocation recorded,
+// the leak report into heapdeb.log as the last exit procedure). Null otherwise.
+extern void (*HeapDebugStart)();
+
 }  // namespace quor

@@ -129,6 +129,11 @@ void PackerStart() {
   ExternCfgSchreiben = WriteExternCfg;
 }
 
+// The heap debugger, when the program has it.
+void HeapDebugSlot() {
+  if (HeapDebugStart != nullptr) HeapDebugStart();
+}
+
 struct tModulInit {
   const char* name;
   void (*init)();
@@ -143,7 +148,7 @@ void ProtUnitInit() {
 
 // A module without an initialisation (yet) keeps its place with a null entry.
 constexpr tModulInit kModulInits[] = {
-    {"HeapTune", nullptr},          {"q7heapdbg", nullptr},        {"q7str", nullptr},
+    {"HeapTune", nullptr},          {"q7heapdbg", HeapDebugSlot},        {"q7str", nullptr},
     {"q7rtlfix", nullptr},          {"q7fileio", InitFileIo},      {"q7Config", ConfigStart},
     {"q7glob", InitGlob},           {"q7time", TimeUnitInit},      {"q7video", InitVideo},
     {"q7reject", RejectUnitInit},   {"q7fossil", FossilUnitInit},  {"q7modcfg", RawUnitInit},

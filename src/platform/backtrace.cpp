@@ -233,6 +233,10 @@ __attribute__((noinline)) std::string BacktraceText(int skip) {
   return out;
 }
 
+std::uintptr_t ProgramOffset(std::uintptr_t address) {
+  return InProgram(address) ? address - Main().base : address;
+}
+
 void BacktracePrime() {
   void* frames[4];
   backtrace(frames, 4);  // loads the unwinder now, not inside a signal handler

@@ -18,6 +18,9 @@ std::vector<std::uintptr_t> BacktraceOffsets(int skip, bool& complete);
 // The same as text, one offset per line ("0x1a2b").
 std::string BacktraceText(int skip);
 
+// A code address as an offset from the program's load base; an address outside the program as it is.
+std::uintptr_t ProgramOffset(std::uintptr_t address);
+
 // Loads what backtrace needs and notes the program's load base, so that a signal handler later
 // allocates nothing. Called once at start; harmless again.
 void BacktracePrime();

@@ -7,7 +7,9 @@
 #include <sys/stat.h>
 
 #include <csignal>
+#include <cstdio>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 
@@ -192,7 +194,9 @@ TEST_F(ExternE2e, ChatRefusedOutsideTheHoursByEscAndBySilence) {
     } else {
       ASSERT_TRUE(Says("k", "Wollen Sie den SysOp rufen"));
       ASSERT_TRUE(Says("j", "Moment ."));
-      if (!c.sysopKeys.empty()) ASSERT_TRUE(Sysop(c.sysopKeys));
+      if (!c.sysopKeys.empty()) {
+        ASSERT_TRUE(Sysop(c.sysopKeys));
+      }
       ASSERT_TRUE(Says("", c.expect, 30));
     }
     ASSERT_TRUE(Says("", kMenue));
@@ -294,6 +298,51 @@ TEST_F(ExternE2e, SecondCallAfterTheCloseOutOfTheFirst) {
     line.reset();
   }
   EXPECT_EQ(Log().find("Grober Schnitzer"), std::string::npos) << Log();
+}
+
+// --- The heap debugger -------------------------------------------------------------------------
+
+TEST_F(ExternE2e, HeapDebuggerReportsAtAnOrderlyEndOnly) {
+  struct Case {
+    const char* request;
+    int code;
+    bool report;
+  };
+  // An event on connect ends the box with 55: an orderly end, but not with 0.
+  for (const Case& c : {Case{"exit\n", 0, true}, Case{"stop\n", 199, false}, Case{nullptr, 55, false}}) {
+    SCOPED_TRACE(c.request ? c.request : "connect");
+    std::remove(box.Path("heapdeb.log").c_str());
+    box.Write("quor.cfg", "QuorPath := '\\'\r\nConnectEvent4 := 55\r\n" + test::ModemSettings(port));
+    ASSERT_TRUE(quor.Start(box.dir, {},
+                           {{"QUOR_FAKE_TIME", "2003-01-05 10:00:00"}, {"QUOR_TIME_SPEED", "20"},
+                            {"HEAPDEBUG", "1"}}));
+    ASSERT_TRUE(box.WaitUntil([&] { return box.Exists("quor.ctl"); }, 20)) << quor.output;
+    if (c.request) {
+      ASSERT_TRUE(Sysop(c.request));
+    } else {
+      line = std::make_unique<test::Caller>();
+      ASSERT_TRUE(C().Connect(port, 10));
+    }
+    int code = -1;
+    ASSERT_TRUE(quor.WaitExit(code, 30)) << quor.output;
+    EXPECT_EQ(code, c.code);
+    EXPECT_EQ(quor.output.find("Programm mit HALT(55) abgebrochen.\n") != std::string::npos,
+              c.code == 55) << quor.output;
+    EXPECT_EQ(quor.output.find("freeing"), std::string::npos) << quor.output;
+    std::string report = box.Read("heapdeb.log");
+    if (c.report) {
+      EXPECT_EQ(report.rfind("05.01.03 10:00:", 0), 0u) << report;
+      EXPECT_NE(report.find(" beendet.\r\n"), std::string::npos) << report;
+      EXPECT_NE(report.find(" Pointer wurden insgesamt verwaltet.\r\n"), std::string::npos) << report;
+      EXPECT_EQ(report.substr(report.size() - 9), "-- Ende\r\n") << report;
+    } else {
+      EXPECT_EQ(report, "");
+    }
+    line.reset();
+    close(quor.outFd);
+    quor.outFd = -1;
+    quor.output.clear();
+  }
 }
 
 }  // namespace
