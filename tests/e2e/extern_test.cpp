@@ -68,13 +68,13 @@ class ExternE2e : public test::BoxCallTest {
                                          << Cp437ToUtf8(keys) << "\":\n"
                                          << Cp437ToUtf8(C().received.substr(from));
   }
-  void Login() {
+  void Login(const std::string& name = "Jürgen Meier"_cp, const std::string& password = "geheim") {
     line = test::Ring(port, test::kErsteFrage, 60);
     mark = 0;
     ASSERT_TRUE(line) << quor.output << Log();
     ASSERT_TRUE(Says("j", kName));
-    ASSERT_TRUE(Says("Jürgen Meier\r"_cp, kPassword));
-    ASSERT_TRUE(Says("geheim\r", kMenue));
+    ASSERT_TRUE(Says(name + "\r", kPassword));
+    ASSERT_TRUE(Says(password + "\r", kMenue));
   }
   // The sysop at the console: keys through the control channel.
   bool Sysop(const std::string& keys) { return test::ConsoleRequest(box.Path("quor.ctl"), keys); }
@@ -116,6 +116,16 @@ TEST_F(ExternE2e, DoorOnTheCallersLineAndBackToTheMenu) {
   EXPECT_EQ(Log().find("DosError"), std::string::npos) << Log();
   std::string cfg = box.Read("extern.cfg");
   EXPECT_EQ(cfg.rfind("UserName := 'Jürgen Meier';\r\nVorname := 'Jürgen';\r\n"_cp, 0), 0u) << cfg;
+}
+
+TEST_F(ExternE2e, OneProgramWithoutMenuStartsAtOnce) {
+  Start("ExternMenue := FALSE\r\nExtern1.Name := '(N)umber'\r\n");
+  Login();
+  C().Send("x");
+  C().Pump(1);
+  ASSERT_TRUE(Says("12\r", "twelve."));
+  ASSERT_TRUE(Says("\x04", kMenue));
+  EXPECT_EQ(C().received.find(kExternMenue), std::string::npos);
 }
 
 TEST_F(ExternE2e, HangingUpInADoorEndsItAndTheCall) {
@@ -207,6 +217,15 @@ TEST_F(ExternE2e, ChatRefusedOutsideTheHoursByEscAndBySilence) {
     quor.outFd = -1;
     quor.output.clear();
   }
+}
+
+TEST_F(ExternE2e, SysopMayTryOutsideTheHours) {
+  Start(kChat + "SysopSprechstunde := '18:00-20:00'\r\n");
+  Login("Hans Sysop", "chef");
+  ASSERT_TRUE(Says("k", "SysOp-Sprechstunde ist von 18:00 bis 20:00."));
+  ASSERT_TRUE(Says("", "Eigentlich ist Chatten z.Zt. nicht erlaubt, trotzdem versuchen"));
+  ASSERT_TRUE(Says("n", "Schreiben Sie doch dem SysOp per (E)ingeben (S)ysOp eine Mitteilung!"));
+  ASSERT_TRUE(Says("", kMenue));
 }
 
 TEST_F(ExternE2e, TwoSysopsOfOneInitialAreAskedInTurn) {
