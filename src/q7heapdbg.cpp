@@ -49,7 +49,7 @@ struct MallocAlloc {
   MallocAlloc(const MallocAlloc<U>&) {}  // NOLINT
   T* allocate(std::size_t n) {
     void* p = std::malloc(n * sizeof(T));
-    if (p == nullptr) std::abort();  // the debugger's own memory: nothing sensible is left
+    if (p == nullptr) throw std::bad_alloc();  // no room for a record: the end of 203
     return static_cast<T*>(p);
   }
   void deallocate(T* p, std::size_t) { std::free(p); }
@@ -79,6 +79,12 @@ HeapDbg& H() {
 }
 thread_local bool tInHook = false;
 
+// While the debugger itself works, its own allocations and releases are not recorded.
+struct InHook {
+  InHook() { tInHook = true; }
+  ~InHook() { tInHook = false; }
+};
+
 bool Active() {
   HeapDbg& h = H();
   if (!h.decided) {
@@ -92,7 +98,7 @@ bool Active() {
 void Allocated(void* p, std::size_t n, void* caller) {
   if (n == 0 || !Active()) return;
   HeapDbg& h = H();
-  tInHook = true;
+  InHook busy;
   {
     std::lock_guard<std::mutex> g(h.lock);
     if (h.recs == nullptr) h.recs = new (std::malloc(sizeof(RecMap))) RecMap();
@@ -101,14 +107,13 @@ void Allocated(void* p, std::size_t n, void* caller) {
     h.bytes += static_cast<std::int64_t>(n);
     (*h.recs)[p] = Rec{h.total, n, reinterpret_cast<std::uintptr_t>(caller)};
   }
-  tInHook = false;
 }
 
 // n = 0: the whole block (a release that does not name its size).
 void Released(void* p, std::size_t n) {
   if (p == nullptr || !Active()) return;
   HeapDbg& h = H();
-  tInHook = true;
+  InHook busy;
   {
     std::lock_guard<std::mutex> g(h.lock);
     auto it = h.recs != nullptr ? h.recs->find(p) : RecMap::iterator{};
@@ -129,7 +134,6 @@ void Released(void* p, std::size_t n) {
       }
     }
   }
-  tInHook = false;
 }
 
 Text Stamp() { return TodayText() + " " + NowText() + ": "; }
@@ -142,7 +146,7 @@ void HeapReport(int code, bool orderly) {
     return;
   }
   HeapDbg& h = H();
-  tInHook = true;
+  InHook busy;
   std::vector<std::pair<void*, Rec>, MallocAlloc<std::pair<void*, Rec>>> left;
   std::int64_t diff;
   std::uint32_t total;
@@ -177,7 +181,6 @@ void HeapReport(int code, bool orderly) {
     TxWriteLn(f, Stamp() + "-- Ende");
     TxClose(f);
   }
-  tInHook = false;
 }
 
 void InitHeapDebug() {
