@@ -107,6 +107,7 @@ void AllenDreien(const Text& s) {
 
 void ChatEinstellungenLesen() {
   gChat = ChatState{};
+  if (gLog.isOpen) TxClose(gLog);  // a chat that a restart cut short
   ConfigLabel("Chat");
   gChat.GarKeinChat = ConfigBoolean("GarKeinChat", false);
   GarKeinChat = gChat.GarKeinChat;
