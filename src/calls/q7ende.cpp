@@ -147,15 +147,6 @@ void SegmentBuchen() {
   SegmentBeginn = SecondsNow();
 }
 
-// The handles kept by the registries themselves stay open.
-void CloseTrackedFiles() {
-  for (int i = 0; i < FileRegCount; ++i)
-    if (FileReg[i].closeAtExit && FileReg[i].file && FileReg[i].file->IsOpen())
-      IoFatal(CloseFile(*FileReg[i].file));
-  for (int i = 0; i < TextRegCount; ++i)
-    if (TextReg[i].closeAtExit && TextReg[i].text && TextReg[i].text->isOpen) TxClose(*TextReg[i].text);
-}
-
 void AnrufEnde(const Text& reason, std::uint8_t keepRunning) { AnrufEndeProc(reason, keepRunning); }
 
 void LogUserName(std::int16_t n) {

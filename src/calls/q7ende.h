@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "platform/cp437.h"
+#include "base/q7fatal.h"
 #include "base/records.h"
 #include "store/q7last.h"
 
@@ -31,8 +32,7 @@ void AnrufEndeAblauf(const Text& reason, std::uint8_t keepRunning);
 // The name field of the call's line: "Gast" or the display name of user n, right-aligned in
 // NamensBreite characters (ending in column 51).
 void LogUserName(std::int16_t n);
-// Closes the registered files that are to be closed at the end of a call.
-void CloseTrackedFiles();
+// CloseTrackedFiles (base/q7fatal.h) closes the call's files.
 
 // Books the part of the call since the interval start (ElapsedText) into QUORLAST.UNG in the hours
 // in which it ran, and lets the next part begin now. The caller restarts the interval

@@ -1,6 +1,7 @@
 #include "calls/q7init.h"
 
 #include "base/q7config.h"
+#include "base/q7fatal.h"
 #include "base/q7fileio.h"
 #include "base/q7glob.h"
 #include "base/q7time.h"
@@ -26,6 +27,7 @@
 #include "line/q7exec.h"
 #include "line/q7fossil.h"
 #include "line/q7modcfg.h"
+#include "line/q7modem.h"
 #include "line/q7raw.h"
 #include "line/q7reject.h"
 #include "line/q7term.h"
@@ -44,6 +46,9 @@
 #include "store/q7netadr.h"
 #include "store/q7usrdat.h"
 #include "store/qndef.h"
+#include "services/q7chat.h"
+#include "services/q7info.h"
+#include "platform/dospath.h"
 
 namespace quor {
 
@@ -114,6 +119,58 @@ void MeterUnitStart() {
   AddNachAnruf(MeterExit);
 }
 
+// The user classes' slot also chains the crash report, with what it needs of the line and the
+// call loop, and the last resort for ends that never reach main's catch.
+void UtilgStart() {
+  InitUtilg();
+  CrashHooks.programmKennung = &ProgrammKennung;
+  CrashHooks.keyTrail = &KeyTrail;
+  CrashHooks.startVerzeichnis = &StartVerzeichnis;
+  CrashHooks.anruferLiest = [] { return OnLine == CarrierOk; };
+  CrashHooks.aufgelegt = [] { Aufgelegt = true; };
+  CrashHooks.offLine = [] { OnLine = false; };
+  CrashHooks.ton = LocalBeep;
+  CrashHooks.modemNr = [] { return static_cast<int>(ModemNr); };
+  CrashHooks.modemCount = [] { return static_cast<int>(ModemPorts); };
+  CrashHooks.hangUpAll = HangUpAll;
+  CrashHooks.offHookAll = OffHookAll;
+  AddExitProc(CrashReport);
+  InstallCrashHandlers(platform::MapPath(LogPath + "QCall.Log"));
+}
+
+// The external programs and the chat, with what they need of the call handling; extern.cfg for
+// the archivers.
+void InfoStart() {
+  InfoHooks.aktUserNr = [] { return AktUserNr; };
+  InfoHooks.istSysop = [] { return IstSysop; };
+  InfoHooks.istZahler = IstZahler;
+  InfoHooks.userKlasse = [] { return static_cast<std::uint8_t>(UserKlasse()); };
+  InfoHooks.benutzerName = BenutzerName;
+  InfoHooks.inSprechstunde = InSprechstunde;
+  InfoHooks.sprechStart = [] { return SprechStart; };
+  InfoHooks.sprechEnde = [] { return SprechEnde; };
+  InfoHooks.promiDarfChatten = [] { return PromiDarfChatten; };
+  InfoHooks.maxExceed = [] { return MaxExceed; };
+  InfoHooks.minutenBisEvent = MinutenBisEvent;
+  InfoHooks.eventAusloesen = EventAusloesen;
+  InfoInit();
+}
+// The input module's start clears the chat's flags of the line layer: the configured one again.
+void TextStart() {
+  TextUnitInit();
+  GarKeinChat = GarKeinChatEingestellt();
+}
+// The archivers write extern.cfg before they run.
+void PackerStart() {
+  PackerInit();
+  ExternCfgSchreiben = WriteExternCfg;
+}
+
+// The heap debugger, when the program has it.
+void HeapDebugSlot() {
+  if (HeapDebugStart != nullptr) HeapDebugStart();
+}
+
 struct tModulInit {
   const char* name;
   void (*init)();
@@ -135,6 +192,7 @@ void TauschStart() {
   TauschHooks.geizhalsTauschOk = [] { return GeizhalsTauschOk; };
   TauschHooks.tauschLogin = [] { return TauschLogin != 0; };
   TauschHooks.anzeigeName = [] { return AktUserName; };
+  TauschHooks.writeExternCfg = WriteExternCfg;
 }
 
 // The sysop part, with what it needs of the call handling.
@@ -164,18 +222,18 @@ void ProneuStart() {
 
 // A module without an initialisation (yet) keeps its place with a null entry.
 constexpr tModulInit kModulInits[] = {
-    {"HeapTune", nullptr},          {"q7heapdbg", nullptr},        {"q7str", nullptr},
+    {"HeapTune", nullptr},          {"q7heapdbg", HeapDebugSlot},        {"q7str", nullptr},
     {"q7rtlfix", nullptr},          {"q7fileio", InitFileIo},      {"q7Config", ConfigStart},
     {"q7glob", InitGlob},           {"q7time", TimeUnitInit},      {"q7video", InitVideo},
     {"q7reject", RejectUnitInit},   {"q7fossil", FossilUnitInit},  {"q7modcfg", RawUnitInit},
     {"q7raw", RawInit},             {"q7term", TermUnitInit},      {"qnDef", InitNetDef},
-    {"q7disk", DiskStart},          {"q7exec", ExecInit},           {"q7utilg", InitUtilg},
+    {"q7disk", DiskStart},          {"q7exec", ExecInit},           {"q7utilg", UtilgStart},
     {"q7devio", DevioUnitInit},     {"q7grplo", GrploInit},        {"q7netadr", NetAdrInit},
     {"q7utilt", UtiltStart},       {"q7event", EventUnitInit},    {"q7parcache", ParCacheInit},
     {"q7prodec", ProgInit},          {"q7lesen", nullptr},          {"q7zaehl", ZaehlInit},
     {"q7taulow", TauschStart},          {"q7hook", nullptr},           {"q7user", UserStart},
-    {"q7locinf", LocInfStart},          {"q7info", nullptr},           {"q7prot", ProtUnitInit},
-    {"q7front", nullptr},           {"q7packer", PackerInit},         {"q7text", TextUnitInit},
+    {"q7locinf", LocInfStart},          {"q7info", InfoStart},           {"q7prot", ProtUnitInit},
+    {"q7front", nullptr},           {"q7packer", PackerStart},         {"q7text", TextStart},
     {"q7call", CallUnitInit},       {"q7prakt", nullptr},          {"q7proneu", ProneuStart},
     {"q7usrlis", nullptr},          {"q7grpvrw", nullptr},         {"q7usred", nullptr},
     {"q7meter", MeterUnitStart},           {"q7sysop", SysopStart},          {"q7tauimp", nullptr},

@@ -37,6 +37,8 @@
 #include "platform/progfile.h"
 #include "platform/waiter.h"
 #include "services/q7sysop.h"
+#include "services/q7chat.h"
+#include "services/q7info.h"
 #include "store/q7disk.h"
 #include "store/q7msgidx.h"
 #include "store/q7usrdat.h"
@@ -154,7 +156,7 @@ void Hauptmenue() {
       case 'N':
         if (IstSysop) {
           SysOpEingang();
-          SysopHooks.writeExternCfg();
+          WriteExternCfg();
         }
         break;
       case 'P':
@@ -169,7 +171,13 @@ void Hauptmenue() {
       case 'Q':
         QuorMeterMenue();
         break;
-      case 'K': case 'E': case 'G': case 'B': case 'X':
+      case 'X':
+        ExternProgramme();
+        break;
+      case 'K':
+        SysopRufen();
+        break;
+      case 'E': case 'G': case 'B':
         TutNochNicht();
         break;
       default:
@@ -486,6 +494,7 @@ tHauptMenueSicht AktuelleMenueSicht() {
   s.garKeinChat = GarKeinChat;
   s.istSysop = IstSysop;
   s.meterErlaubt = MeterErlaubt();
+  s.externSichtbar = ExternSichtbar();
   s.maxRelogins = MaxRelogins;
   s.reloginZahl = ReloginZahl;
   return s;

@@ -28,6 +28,7 @@
 #include "line/q7modem.h"
 #include "line/q7raw.h"
 #include "line/q7text.h"
+#include "services/q7info.h"
 #include "store/q7disk.h"
 #include "store/qndef.h"
 
@@ -350,6 +351,7 @@ void LoginDialog(bool reLogin) {
   MenueHilfe = u.MenueHilfe;
   if (AktUserNr == kGastNr) LogUserName(kGastNr);
   LoginZeitLimit(reLogin);
+  WriteExternCfg();
 }
 
 void CheckUser(bool reLogin) {

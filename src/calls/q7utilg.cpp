@@ -18,8 +18,6 @@ struct UtilgState {
   bool IstSysop = false;
   std::uint16_t BeitragsLevel = 0;
   bool DumpCore = false;
-  bool CloseAllHandles = false;
-  bool CloseFilesDebug = false;
   bool PromiDarfChatten = false;
   std::uint16_t NeulingFrist = 0;
   bool NeulingSchreibSperre = false;
@@ -38,8 +36,6 @@ UtilgState gUtilg;
 bool& IstSysop = gUtilg.IstSysop;
 std::uint16_t& BeitragsLevel = gUtilg.BeitragsLevel;
 bool& DumpCore = gUtilg.DumpCore;
-bool& CloseAllHandles = gUtilg.CloseAllHandles;
-bool& CloseFilesDebug = gUtilg.CloseFilesDebug;
 bool& PromiDarfChatten = gUtilg.PromiDarfChatten;
 std::uint16_t& NeulingFrist = gUtilg.NeulingFrist;
 bool& NeulingSchreibSperre = gUtilg.NeulingSchreibSperre;

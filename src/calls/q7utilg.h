@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "base/q7fatal.h"
 #include "line/q7exec.h"
 #include "platform/cp437.h"
 #include "store/q7usrdat.h"
@@ -27,8 +28,7 @@ extern bool& IstSysop;
 // ComSpec (line/q7exec.h): at most 79; COMSPEC, else empty (the shell of the host)
 extern std::uint16_t& BeitragsLevel;      // 0: every caller admitted everywhere
 extern bool& DumpCore;
-extern bool& CloseAllHandles;
-extern bool& CloseFilesDebug;
+// CloseAllHandles, CloseFilesDebug (base/q7fatal.h)
 extern bool& PromiDarfChatten;
 extern std::uint16_t& NeulingFrist;       // days, at most 3
 extern bool& NeulingSchreibSperre;

@@ -71,7 +71,9 @@ struct Devices {
 
 int OpenNull() { return ::open("/dev/null", O_RDWR | O_CLOEXEC); }
 
-// A fresh raw pty pair; the master non-blocking.
+bool gRelaySane = false;
+
+// A fresh pty pair, raw unless a line-reading program wants it sane; the master non-blocking.
 bool MakeRelayPty(Devices& d) {
   int m = ::posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
   if (m < 0) return false;
@@ -83,7 +85,13 @@ bool MakeRelayPty(Devices& d) {
   }
   termios t{};
   if (tcgetattr(s, &t) == 0) {
-    cfmakeraw(&t);
+    if (gRelaySane) {
+      t.c_iflag = (t.c_iflag | ICRNL) & ~static_cast<tcflag_t>(INLCR | IGNCR | IXON);
+      t.c_oflag |= OPOST | ONLCR;
+      t.c_lflag |= ICANON | ECHO | ECHOE | ISIG;
+    } else {
+      cfmakeraw(&t);
+    }
     tcsetattr(s, TCSANOW, &t);
   }
   winsize ws{};
@@ -294,6 +302,8 @@ ChildDevice ChildHandleDevice(int h, int* port) {
 }
 
 void ResetChildHandles() { T() = HandleTable{}; }
+
+void RelaySaneMode(bool on) { gRelaySane = on; }
 
 ChildResult RunChild(const std::string& program, const std::vector<std::string>& args,
                      const std::string& pendingInput) {

@@ -40,6 +40,10 @@ struct ChildResult {
 ChildResult RunChild(const std::string& program, const std::vector<std::string>& args,
                      const std::string& pendingInput = {});
 
+// The next relayed children's pty in the sane mode of a terminal (echo, line editing, CR read as
+// line end, LF written as CR LF) for programs that read lines, instead of raw.
+void RelaySaneMode(bool on);
+
 // The wall time a relayed child's last output may take to leave through the port.
 inline constexpr int kRelayDrainMs = 5000;
 

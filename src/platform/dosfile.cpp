@@ -539,6 +539,12 @@ bool DosGetAttr(const Text& name, std::uint8_t& attr) {
   return true;
 }
 
+bool DosSetOwnerOnly(const Text& name) {
+  std::string host;
+  if (!Map(name, host)) return false;
+  return ::chmod(host.c_str(), 0600) == 0 || FailErrno(host);
+}
+
 bool DosSetAttr(const Text& name, std::uint8_t attr) {
   std::string host;
   if (!Map(name, host)) return false;
@@ -635,5 +641,11 @@ std::string HandlePath(int h) {
 }
 
 int OpenHandleCount() { return static_cast<int>(g_handles.size()); }
+
+std::vector<int> OpenHandles() {
+  std::vector<int> hs;
+  for (const auto& [h, path] : g_handles) hs.push_back(h);
+  return hs;
+}
 
 }  // namespace quor::platform

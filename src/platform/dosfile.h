@@ -81,6 +81,8 @@ bool DosIsDir(const Text& name);
 // (by this program or a child program).
 bool DosGetAttr(const Text& name, std::uint8_t& attr);
 bool DosSetAttr(const Text& name, std::uint8_t attr);
+// Only the owner may read and write the file (mode 0600).
+bool DosSetOwnerOnly(const Text& name);
 
 // Packed DOS date and time: bits 25-31 year-1980, 21-24 month, 16-20 day, 11-15 hour, 5-10
 // minute, 0-4 seconds/2. Local time.
@@ -116,5 +118,7 @@ std::int64_t DosMaxAvail();
 std::string HandlePath(int h);
 // Number of handles this layer has open (tests).
 int OpenHandleCount();
+// The handles this layer has open, in ascending order.
+std::vector<int> OpenHandles();
 
 }  // namespace quor::platform

@@ -13,6 +13,7 @@
 #include "line/q7text.h"
 #include "platform/console.h"
 #include "platform/dospath.h"
+#include "services/q7info.h"
 #include "services/q7sysop.h"
 
 namespace quor {
@@ -82,7 +83,7 @@ void PCDos() {
     return;
   }
   PushStatus("PCDos");
-  SysopHooks.writeExternCfg();
+  WriteExternCfg();
   if (OnLine) {
     DosZeilen();
   } else {

@@ -33,7 +33,6 @@ struct tSysopHooks {
   void (*eventListe)(void (*out)(const Text& line), bool sysopForm) = nullptr;
   Text (*eventHinweis)(int n) = nullptr;
   void (*eventExit)(int n) = nullptr;           // ends the program
-  void (*writeExternCfg)() = [] {};
   void (*benutzerDatenEditor)(bool sysop) = [](bool) { TutNochNicht(); };  // the user editor
   void (*abrufPers)() = [] { TutNochNicht(); };  // the personal messages of the current user
   void (*hintLas)(char kind) = [](char) { TutNochNicht(); };  // writes a message
