@@ -257,8 +257,10 @@ TEST_F(DemoBox, TheTriggerTextDoesNotEndItAndTheLoginsFindTheirTexts) {
   ASSERT_TRUE(line) << quor.output;
   ASSERT_TRUE(Sends("j", "Ihr Name"));
   ASSERT_TRUE(Sends("Erika Mustermann\r", "Ihr Password"));
+  // The greeting, the quick help and the main menu fill more than one screen.
+  ASSERT_TRUE(Sends("DEMO\r", "Weiter mit Leertaste")) << C().received;
   from = C().received.size();
-  ASSERT_TRUE(Sends("DEMO\r", "Hauptmen")) << C().received;
+  ASSERT_TRUE(Sends(" ", "Hauptmen")) << C().received;
   ASSERT_TRUE(MenuPrompt(from)) << C().received;
   int code = 0;
   EXPECT_FALSE(quor.WaitExit(code, 0.2)) << code;

@@ -251,7 +251,8 @@ TEST_F(ExternE2e, AfterTheConsolesInvitationTheSysopWritesFirst) {
   ASSERT_TRUE(Sysop("chat\n"));
   ASSERT_TRUE(Says("x", "Möchten Sie das Gespräch annehmen"_cp));
   ASSERT_TRUE(Says("j", kMenue));
-  ASSERT_TRUE(Says("i", kMenue));  // the main menu comes anew, now with the item
+  ASSERT_TRUE(Says("i", "Informationen: "));
+  ASSERT_TRUE(Says("z", kMenue));  // the main menu comes anew, now with the item
   ASSERT_TRUE(Says("k", "Moment ."));  // no questions
   ASSERT_TRUE(Sysop("h"));
   ASSERT_TRUE(Says("", "Hans: "));
