@@ -35,6 +35,8 @@
 #include "store/q7netadr.h"
 #include "store/q7usrdat.h"
 #include "store/qndef.h"
+#include "services/q7usred.h"
+#include "services/q7usrlis.h"
 
 namespace quor {
 
@@ -77,6 +79,13 @@ void UserStart() {
   EndeUnitInit();
 }
 
+// The user list, with the caller's class and the fee level from the call handling.
+void UsrLisStart() {
+  UsrLisInit();
+  UsrLisHooks.userKlasse = UserKlasse;
+  UsrLisHooks.beitragsLevel = [] { return BeitragsLevel; };
+}
+
 struct tModulInit {
   const char* name;
   void (*init)();
@@ -104,7 +113,7 @@ constexpr tModulInit kModulInits[] = {
     {"q7locinf", nullptr},          {"q7info", nullptr},           {"q7prot", ProtUnitInit},
     {"q7front", nullptr},           {"q7packer", PackerInit},         {"q7text", TextUnitInit},
     {"q7call", CallUnitInit},       {"q7prakt", nullptr},          {"q7proneu", nullptr},
-    {"q7usrlis", nullptr},          {"q7grpvrw", nullptr},         {"q7usred", nullptr},
+    {"q7usrlis", UsrLisStart},          {"q7grpvrw", nullptr},         {"q7usred", UsrEdInit},
     {"q7meter", nullptr},           {"q7sysop", nullptr},          {"q7tauimp", nullptr},
     {"q7tauinf", nullptr},          {"q7main", InitMain},
 };

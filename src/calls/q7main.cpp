@@ -32,6 +32,7 @@
 #include "store/q7msgidx.h"
 #include "store/q7usrdat.h"
 #include "store/qndef.h"
+#include "services/q7usrlis.h"
 
 namespace quor {
 
@@ -142,7 +143,10 @@ void Hauptmenue() {
       case 'A':
         Abrufe('N', true);
         break;
-      case 'I': case 'H': case 'K': case 'E': case 'G': case 'B': case 'Q': case 'P':
+      case 'B':
+        UserListMenue();
+        break;
+      case 'I': case 'H': case 'K': case 'E': case 'G': case 'Q': case 'P':
       case 'X': case 'N':
         TutNochNicht();
         break;
@@ -450,6 +454,7 @@ tHauptMenueSicht AktuelleMenueSicht() {
   s.trenner = MenueTrenner;
   s.garKeinChat = GarKeinChat;
   s.istSysop = IstSysop;
+  s.userListErlaubt = UserListErlaubt();
   s.maxRelogins = MaxRelogins;
   s.reloginZahl = ReloginZahl;
   return s;
