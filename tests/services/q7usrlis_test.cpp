@@ -34,13 +34,13 @@ class UsrLis : public test::ServicesTest {
   // The user numbers listed, in order, from the lines of a list.
   static std::vector<int> Numbers(const std::string& s) {
     std::vector<int> r;
-    std::size_t p = 0;
-    while ((p = s.find("\r\n", p)) != std::string::npos) {
-      p += 2;
-      if (s.size() >= p + 78 && s[p] != ' ' && s.compare(p, 4, "Name") != 0)
-        r.push_back(std::stoi(s.substr(p + 69, 4)));
+    std::size_t p = 0, e;
+    while ((e = s.find("\r\n", p)) != std::string::npos) {
+      const std::string line = s.substr(p, e - p);
+      p = e + 2;
+      if (line.size() == 78 && line[0] != ' ' && line.compare(0, 4, "Name") != 0)
+        r.push_back(std::stoi(line.substr(69, 4)));
     }
-    if (s.size() >= 78 && s[0] != ' ' && s.compare(0, 4, "Name") != 0) r.insert(r.begin(), std::stoi(s.substr(69, 4)));
     return r;
   }
 };
