@@ -29,7 +29,7 @@ class UsrEd : public test::ServicesTest {
   }
   // The editor for the caller's own data (user n) with the keys typed.
   std::string Own(std::int16_t n, const std::string& keys) {
-    CallerIs(n);
+    if (n > 0) CallerIs(n);
     Keys(keys);
     BenutzerDatenEditor(false);
     return Sent();
@@ -46,8 +46,6 @@ TEST_F(UsrEd, AGuestSeesTheTerminalFieldsAndKeepsChangesForTheCallOnly) {
   AktUser->Nummer = 0;
   AktUser->Seitenlaenge = 20;
   const std::string s = Own(0, "oz30\r\rj");
-  (void)s;
-  AktUser->Nummer = 0;
   EXPECT_NE(s.find("Gast"), std::string::npos) << s;
   for (const char* shown : {"(U)mlaute:", "(M)en\x81-Hilfe:", "(T)erminal:", "Z(E)itanzeige:", "(Z)eilenzahl:",
                             "Tel.(K)osten:", "Zeilen(L)\x84nge:", "(<) Backspace:", "P(R)ogrammteil"})

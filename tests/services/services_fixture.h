@@ -54,7 +54,7 @@ class ServicesTest : public DialogTest {
   tBen Stored(std::int16_t n) {
     const std::string u = box.Read("QUSER.DAT");
     tBen b{};
-    if (u.size() >= static_cast<std::size_t>(n) * sizeof b)
+    if (n >= 1 && u.size() >= static_cast<std::size_t>(n) * sizeof b)
       std::memcpy(&b, u.data() + (n - 1) * sizeof b, sizeof b);
     return b;
   }
