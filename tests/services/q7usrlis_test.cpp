@@ -8,7 +8,10 @@
 #include "base/q7time.h"
 #include "calls/q7utilg.h"
 #include "line/q7devio.h"
+#include "base/q7config.h"
+#include "platform/dospath.h"
 #include "services/services_fixture.h"
+#include "support/configbox.h"
 
 namespace quor {
 namespace {
@@ -225,6 +228,51 @@ TEST_F(UsrLis, ThePayerListIsOfferedFromFeeLevelTwo) {
   Keys("sz");
   UserListMenue();
   EXPECT_NE(Sent().find("alphabetisch sortiert ausgegeben."), std::string::npos);
+}
+
+}  // namespace
+}  // namespace quor
+
+namespace quor {
+namespace {
+
+// The settings from a configuration of the test's, as the program starts them.
+class UsrLisConfig : public ::testing::Test {
+ protected:
+  test::TempBox box;
+  std::string screen;
+  void Start(const std::string& cfg) {
+    test::ConfigInBox(box, screen);
+    box.Write("quor.cfg", cfg);
+    OpenConfig();
+    UsrLisInit();
+  }
+  void TearDown() override {
+    TxAssignClosed(ConfigScreen);
+    platform::ResetPaths();
+  }
+};
+
+TEST_F(UsrLisConfig, TheClassLetterAndTheSwitchesInTheirOrder) {
+  Start("Userliste.ZugangAb := 'u'\r\nUserliste.Baudrate := FALSE\r\nUserliste.SortiereIUS := FALSE\r\n");
+  EXPECT_EQ(UserlisteZugangAb, 2);
+  EXPECT_FALSE(UserlisteBaudrate);
+  EXPECT_FALSE(UserlisteSortiereIUS);
+  EXPECT_TRUE(UserlisteSortiereIUU && GruppenlisteOeffentlich && UserlisteInaktivitaet);
+  const std::string req = box.Read("prog/quor.Req");
+  std::size_t at = req.find("Benutzerliste");
+  for (const char* key : {"Userliste.ZugangAb", "Userliste.Anrufzaehler", "Userliste.Baudrate",
+                          "Userliste.ZahlerStatus", "Userliste.Inaktivitaet", "Gruppenliste.Oeffentlich",
+                          "Userliste.SortiereIUU", "Userliste.SortiereIUS"}) {
+    const std::size_t p = req.find(key);
+    EXPECT_NE(p, std::string::npos) << key << "\n" << req;
+    EXPECT_GT(p, at) << key;
+    EXPECT_EQ(Count(req, key), 1) << key;
+    at = p;
+  }
+  EXPECT_EQ(screen.find("nicht in"), std::string::npos) << screen;
+  Start("Userliste.ZugangAb := 'Q'\r\n");
+  EXPECT_NE(screen.find("Userliste.ZugangAb nicht in [GNUZS]!"), std::string::npos) << screen;
 }
 
 }  // namespace
