@@ -246,3 +246,95 @@ TEST_F(UsrEd, ABrokenFieldTableEndsTheProgram) {
 
 }  // namespace
 }  // namespace quor
+
+namespace quor {
+namespace {
+
+class UsrEdSysop : public UsrEd {};
+
+TEST_F(UsrEdSysop, OneKeyFieldsPaidDateAndReadMark) {
+  struct Case {
+    const char* keys;
+    const char* shows;
+    bool (*check)(const tBen&);
+  } cases[] = {
+      {"=x ", "Mitteilungen bleiben erhalten!", [](const tBen& b) { return b.Status == 'X'; }},
+      {"=\x1b", "", [](const tBen& b) { return b.Status == 'N'; }},
+      {"cw", "Weiblein", [](const tBen& b) { return b.Geschlecht == 'W'; }},
+      {"+z", "wie Zahler", [](const tBen& b) { return b.Promi == 2; }},
+      {"mn", "keine Hilfe", [](const tBen& b) { return b.MenueHilfe == 2; }},
+      {"ml", "ausf\x81hrlich", [](const tBen& b) { return b.MenueHilfe == 1; }},
+      {"ta", "", [](const tBen& b) { return b.Terminal == kEmuAnsi; }},
+      {"er", "Restzeit", [](const tBen& b) { return bool(b.RestzeitAnzeigen); }},
+      {"kj", "anzeigen", [](const tBen& b) { return bool(b.GebuehrAnzeigen); }},
+      {"<d", "Deleting", [](const tBen& b) { return b.BackspaceLoescht.v == 1; }},
+      {"yj", "Ja", [](const tBen& b) { return bool(b.AsyncTausch); }},
+      {"in", "Nein", [](const tBen& b) { return bool(b.Versteckt); }},
+      {"b0Atari\r", "Atari", [](const tBen& b) { return b.Rechner.str() == "Atari"; }},
+      {"l0\r", "kein Umbruch", [](const tBen& b) { return b.Zeilenlaenge == 0; }},
+      {"z?\r\r", "zwischen 0 und 99 ein,", [](const tBen& b) { return b.Seitenlaenge == 0; }},
+      {"$24.12.26\r", "24.12.26",
+       [](const tBen& b) { return b.Zahler && b.ZahlTag == DayNumber(24, 12, 26) && b.Mahnungen == 0; }},
+      {"##5\r #\r", "Z.Zt. h\x94" "chste vorhandene MsgNum = 0", [](const tBen& b) { return b.LetzteAllg == 0; }},
+      {":\rj", "Fachtitel l\x94schen", [](const tBen& b) { return b.Fachtitel.empty(); }},
+  };
+  for (const Case& c : cases) {
+    tBen b = Stored(3);
+    b.Status = 'N';
+    b.Mahnungen = 2;
+    b.LetzteAllg = 9;
+    b.Fachtitel = "Dr.";
+    UserBuf = b;
+    PutUL();
+    std::string s;
+    try {
+      s = Sysop(-1, std::string("Eva Promi\r") + c.keys + "\rj");
+    } catch (const RestartCall&) {
+      ADD_FAILURE() << c.keys << Cp437ToUtf8(Sent());
+      continue;
+    }
+    EXPECT_NE(s.find(c.shows), std::string::npos) << c.keys << "\n" << s;
+    EXPECT_TRUE(c.check(Stored(3))) << c.keys;
+  }
+}
+
+TEST_F(UsrEdSysop, ANewTownAndPasswordForAUser) {
+  const std::string s = Sysop(1, "Hans Schueler\rooldenburg\r*neu\rneu\r\rj");
+  EXPECT_EQ(s.find("Altes Password"), std::string::npos) << "a sysop is not asked for it";
+  tBen b = Stored(2);
+  EXPECT_EQ(b.Ort.str(), "OLDENBURG");
+  EXPECT_TRUE(PasswordPruefen(b, "NEU"));
+  EXPECT_EQ(AktUser->Nummer, 1);
+}
+
+TEST_F(UsrEdSysop, ControlCAtThePromptEndsWithoutSaving) {
+  const std::string s = Sysop(-1, "Hans Schueler\rooldenburg\r\x03");
+  EXPECT_EQ(s.find("abspeichern"), std::string::npos);
+  EXPECT_EQ(Stored(2).Ort.str(), "KIEL");
+}
+
+TEST_F(UsrEdSysop, SpecialAccountsByNumberAndTheGroupsOfANewUser) {
+  Groups({Group("NEU", -1, {gfOefftl, gfDefault}), Group("PFLICHT", -1, {gfPflicht}), Group("ANDERE", -1, {gfOefftl})});
+  std::string s = Sysop(-1, "\r-3\rnQUOR.GATE@X\r\rj");
+  EXPECT_NE(s.find("Wird abgespeichert..."), std::string::npos) << s;
+  EXPECT_NE(box.Read("QU-3.DAT").find("QUOR.GATE@X"), std::string::npos);
+  s = Sysop(-1, "\r\rjjo \r\rj");
+  const tBen b = Stored(4);
+  EXPECT_TRUE(InGrpSet(1, b.Leser) && InGrpSet(2, b.Leser));
+  EXPECT_FALSE(InGrpSet(3, b.Leser));
+  EXPECT_EQ(b.Status, 'N');
+}
+
+TEST_F(UsrEd, LineModeCountsUmlautsAsTwoLettersForSetZero) {
+  for (int set : {0, 2}) {
+    UmlautSatz = static_cast<std::uint8_t>(set);
+    const std::string s = Own(2, "\r");
+    const std::size_t v = s.find("Am Bach 1");
+    ASSERT_NE(v, std::string::npos) << s;
+    const std::size_t start = s.rfind("\r\n", v) + 2;
+    EXPECT_EQ(v - start, 15u) << set << ": " << s.substr(start, v - start + 9);
+  }
+}
+
+}  // namespace
+}  // namespace quor
