@@ -97,6 +97,15 @@ UsrEdState gEd;
 
 void Out(const Text& s) { TxWrite(CallerText, s); }
 void Zeile(const Text& s = Text()) { TxWriteLn(CallerText, s); }
+
+// A fault of the field table: on the program's own screen, then the end.
+[[noreturn]] void EdFatal(const Text& s) {
+  TxWriteLn(LocalText);
+  TxWriteLn(LocalText, "UserDatenEditor-Fataler Fehler: " + s);
+  TxWriteLn(LocalText);
+  EndProgram(255);
+}
+
 void Weiter() {
   Out("- Weiter mit Leertaste -");
   CallerReadKey();
@@ -333,8 +342,7 @@ bool Lauf::EinTaste(int k) {
       if (c == 'J' || c == 'N') rec.Versteckt = c == 'N';
       break;
     default:
-      Out("UserDatenEditor-Fataler Fehler: Illegaler Select");
-      Fatal(255);
+      EdFatal("Illegaler Select");
   }
   return c != 0;
 }
@@ -554,8 +562,7 @@ void Lauf::FeldEditieren(int k) {
       while (!EinTaste(k)) Out(kBell);
       return;
     default:
-      Out("UserDatenEditor-Fataler Fehler: Check: Illegale Feldnummer.");
-      Fatal(255);
+      EdFatal("Check: Illegale Feldnummer.");
   }
 }
 
@@ -844,12 +851,6 @@ void BenutzerDatenEditor(bool sysop) {
 }
 
 void UsrEdTabelle() {
-  auto fatal = [](const Text& s) {
-    TxWriteLn(LocalText);
-    TxWriteLn(LocalText, "UserDatenEditor-Fataler Fehler: " + s);
-    TxWriteLn(LocalText);
-    EndProgram(255);
-  };
   std::uint8_t hoechste = 0;
   for (int k = 1; k < kEdFelder; ++k) {
     tEdFeld& f = EdFelder[k];
@@ -857,10 +858,10 @@ void UsrEdTabelle() {
     f.SelChar = 0;
     const std::size_t p = f.Label.find('(');
     if (p == Text::npos) continue;
-    if (p + 1 >= f.Label.size()) fatal("Illegales (");
+    if (p + 1 >= f.Label.size()) EdFatal("Illegales (");
     f.SelChar = static_cast<char>(UpCaseChar(static_cast<unsigned char>(f.Label[p + 1])));
     for (int i = 1; i < k; ++i)
-      if (EdFelder[i].SelChar == f.SelChar) fatal("Doppelter SelChar");
+      if (EdFelder[i].SelChar == f.SelChar) EdFatal("Doppelter SelChar");
   }
   gEd.statusZeile = static_cast<std::uint8_t>(hoechste + 1);
   FieldCol = 1;

@@ -227,15 +227,23 @@ TEST_F(UsrEd, HelpTextsComeAfterHForTheNextKey) {
 }
 
 TEST_F(UsrEd, ABrokenFieldTableEndsTheProgram) {
-  for (const char* label : {"Ges(", "(N)ochmal:"}) {
+  struct Case {
+    const char* label;
+    const char* text;
+  } cases[] = {{"Ges(", "Illegales ("}, {"(N)ochmal:", "Doppelter SelChar"}};
+  for (const Case& c : cases) {
     UsrEdInit();
-    EdFelder[5].Label = label;
+    EdFelder[5].Label = c.label;
+    std::string local;
+    TxOpenMemory(LocalText, &local);
     try {
       UsrEdTabelle();
-      ADD_FAILURE() << label;
+      ADD_FAILURE() << c.label;
     } catch (const ProgramEnd& e) {
-      EXPECT_EQ(e.code, 255) << label;
+      EXPECT_EQ(e.code, 255) << c.label;
     }
+    TxAssignClosed(LocalText);
+    EXPECT_EQ(local, "\r\nUserDatenEditor-Fataler Fehler: " + std::string(c.text) + "\r\n\r\n");
   }
   UsrEdInit();
   EXPECT_EQ(EdFelder[5].SelChar, 'C');
