@@ -7,6 +7,7 @@
 
 #include "base/q7fatal.h"
 #include "base/q7time.h"
+#include "calls/q7user.h"
 #include "line/q7term.h"
 #include "services/services_fixture.h"
 #include "support/calltest.h"
@@ -313,6 +314,10 @@ TEST_F(UsrEdSysop, ANewTownAndPasswordForAUser) {
   EXPECT_EQ(b.Ort.str(), "OLDENBURG");
   EXPECT_TRUE(PasswordPruefen(b, "NEU"));
   EXPECT_EQ(AktUser->Nummer, 1);
+  // The user logs in with it.
+  Keys("Hans Schueler\rneu\r");
+  EXPECT_TRUE(CheckEinloggen(false)) << Sent();
+  EXPECT_EQ(LoginZustand.konto.Nummer, 2);
 }
 
 TEST_F(UsrEdSysop, ControlCAtThePromptEndsWithoutSaving) {
