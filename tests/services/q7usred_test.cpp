@@ -351,3 +351,23 @@ TEST_F(UsrEd, LineModeCountsUmlautsAsTwoLettersForSetZero) {
 
 }  // namespace
 }  // namespace quor
+
+namespace quor {
+namespace {
+
+TEST_F(UsrEd, TheFormEditsAFieldInPlaceAndAsksOnTheStatusRow) {
+  SetEmulation(kEmuAnsi);
+  const std::string s = Own(2, "oBONN\rc\rnn");
+  test::VtScreen vt;
+  vt.Feed(s.substr(0, s.rfind("Welches Feld")));
+  EXPECT_EQ(vt.Row(8).substr(0, 20), "Ort:           Bonn ") << vt.Row(8);
+  EXPECT_EQ(vt.Row(5).substr(0, 24), "GesChlecht:    Männlein") << "not editable: C is no key";
+  test::VtScreen end;
+  end.Feed(s);
+  EXPECT_NE(s.find("abspeichern"), std::string::npos);
+  EXPECT_NE(end.Row(20).find("Geänderte Daten für diesen Anruf beibehalten"), std::string::npos) << end.Row(20);
+  EXPECT_EQ(Stored(2).Ort.str(), "KIEL") << "not saved";
+}
+
+}  // namespace
+}  // namespace quor
