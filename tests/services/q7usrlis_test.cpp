@@ -165,17 +165,17 @@ TEST_F(UsrLis, FiltersAndPrivacyInBothOrders) {
     bool extended;
     std::vector<int> file, sorted;
   } cases[] = {
-      {{'A'}, false, {1, 5, 6}, {5, 6, 1}},
-      {{'A'}, true, {1, 2, 3, 5, 6}, {5, 6, 2, 3, 1}},
-      {{'#', "", "", "", 5}, false, {5, 6}, {5, 6}},
-      {{'N', "BAECKER", "BERND"}, false, {5}, {5}},
-      {{'N', "HEIMLICH", "HANS"}, false, {}, {}},
-      {{'N', "HEIMLICH", "HANS"}, true, {2}, {2}},
-      {{'D', "", "", "", 1, static_cast<std::uint16_t>(Heute - 50)}, false, {1}, {1}},
+      {{'A', "", "", "", 1, 0, ""}, false, {1, 5, 6}, {5, 6, 1}},
+      {{'A', "", "", "", 1, 0, ""}, true, {1, 2, 3, 5, 6}, {5, 6, 2, 3, 1}},
+      {{'#', "", "", "", 5, 0, ""}, false, {5, 6}, {5, 6}},
+      {{'N', "BAECKER", "BERND", "", 1, 0, ""}, false, {5}, {5}},
+      {{'N', "HEIMLICH", "HANS", "", 1, 0, ""}, false, {}, {}},
+      {{'N', "HEIMLICH", "HANS", "", 1, 0, ""}, true, {2}, {2}},
+      {{'D', "", "", "", 1, static_cast<std::uint16_t>(Heute - 50), ""}, false, {1}, {1}},
       {{'P', "", "", "", 1, 0, "80"}, false, {1, 5}, {5, 1}},
       {{'P', "", "", "", 1, 0, ""}, false, {1, 5, 6}, {5, 6, 1}},
-      {{'R', "", "", "AMIGA"}, false, {1}, {1}},
-      {{'L'}, false, {5}, {5}},
+      {{'R', "", "", "AMIGA", 1, 0, ""}, false, {1}, {1}},
+      {{'L', "", "", "", 1, 0, ""}, false, {5}, {5}},
   };
   for (const Case& k : cases) {
     out.clear();
