@@ -49,6 +49,8 @@
 #include "services/q7chat.h"
 #include "services/q7info.h"
 #include "platform/dospath.h"
+#include "services/q7usred.h"
+#include "services/q7usrlis.h"
 
 namespace quor {
 
@@ -103,6 +105,7 @@ void UserStart() {
 // info files are read in their slot, the statistics free their buffers after every call.
 void LocInfStart() {
   DienstInit();
+  DienstHooks.benutzerDatenEditor = BenutzerDatenEditor;
   DienstHooks.aktUserNr = [] { return AktUserNr; };
   DienstHooks.aktUserName = [] { return AktUserName; };
   DienstHooks.istSysop = [] { return IstSysop; };
@@ -171,6 +174,13 @@ void HeapDebugSlot() {
   if (HeapDebugStart != nullptr) HeapDebugStart();
 }
 
+// The user list, with the caller's class and the fee level from the call handling.
+void UsrLisStart() {
+  UsrLisInit();
+  UsrLisHooks.userKlasse = UserKlasse;
+  UsrLisHooks.beitragsLevel = [] { return BeitragsLevel; };
+}
+
 struct tModulInit {
   const char* name;
   void (*init)();
@@ -198,6 +208,7 @@ void TauschStart() {
 // The sysop part, with what it needs of the call handling.
 void SysopStart() {
   SysOpInit();
+  SysopHooks.benutzerDatenEditor = BenutzerDatenEditor;
   SysopHooks.aktUserNr = []() -> std::int16_t& { return AktUserNr; };
   SysopHooks.aktUserName = []() -> Text& { return AktUserName; };
   SysopHooks.beitragsLevel = [] { return BeitragsLevel; };
@@ -261,9 +272,9 @@ constexpr tModulInit kModulInits[] = {
     {"q7call", CallUnitInit},
     {"q7prakt", nullptr},
     {"q7proneu", ProneuStart},
-    {"q7usrlis", nullptr},
+    {"q7usrlis", UsrLisStart},
     {"q7grpvrw", nullptr},
-    {"q7usred", nullptr},
+    {"q7usred", UsrEdInit},
     {"q7meter", MeterUnitStart},
     {"q7sysop", SysopStart},
     {"q7tauimp", nullptr},

@@ -43,6 +43,7 @@
 #include "store/q7msgidx.h"
 #include "store/q7usrdat.h"
 #include "store/qndef.h"
+#include "services/q7usrlis.h"
 
 namespace quor {
 
@@ -177,7 +178,10 @@ void Hauptmenue() {
       case 'K':
         SysopRufen();
         break;
-      case 'E': case 'G': case 'B':
+      case 'B':
+        UserListMenue();
+        break;
+      case 'E': case 'G':
         TutNochNicht();
         break;
       default:
@@ -495,6 +499,7 @@ tHauptMenueSicht AktuelleMenueSicht() {
   s.istSysop = IstSysop;
   s.meterErlaubt = MeterErlaubt();
   s.externSichtbar = ExternSichtbar();
+  s.userListErlaubt = UserListErlaubt();
   s.maxRelogins = MaxRelogins;
   s.reloginZahl = ReloginZahl;
   return s;

@@ -154,11 +154,11 @@ TEST_F(CallE2e, AUserLeavesThroughSchlussAndTheCallIsBookedThenTheNextCallDropsT
   ASSERT_NO_FATAL_FAILURE(Login());
   {
     // The greeting, the time limit and the menu, in this order, as the caller's terminal shows
-    // them.
-    test::VtScreen screen;
+    // them (on a screen tall enough for the whole menu).
+    test::VtScreen screen(test::VtKind::Ansi, 40);
     screen.Feed(C().received);
     std::string rows;
-    for (int r = 1; r <= 25; ++r) rows += screen.Row(r) + "\n";
+    for (int r = 1; r <= 40; ++r) rows += screen.Row(r) + "\n";
     std::size_t gruss = rows.find("\nGuten Morgen, Herr Meier!\n");
     std::size_t letzter = rows.find("\nIhr letzter Anruf war gestern um 20:15 Uhr.\n");
     std::size_t limit = rows.find("\nIhnen stehen 60 Minuten zur Verfügung.\n");
