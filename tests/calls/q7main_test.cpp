@@ -159,9 +159,9 @@ TEST_F(MainTest, SchlussEndsTheCallAndTheNextCallFollows) {
   Init();
   AddNachAnruf(Chain1);
   AddNachAnruf(Chain2);
-  // A wrong key, an item not built, the exchange refused to a guest, stay, leave; the second call
-  // leaves too, then the sysop ends the program.
-  LocalCall({"x", "g", "t", "S", "N", "S", "J"});
+  // A wrong key, an item not built (the menu after it fills the page), the exchange refused to a
+  // guest, stay, leave; the second call leaves too, then the sysop ends the program.
+  LocalCall({"x", "g", " ", "t", "S", "N", "S", "J"});
   LocalCall({"s", "j"});
   EXPECT_EQ(Run(), 0);
   EXPECT_EQ(Count(caller, "QUOR TESTBOX - Version 7.96/dpmi/xv, "), 2);
