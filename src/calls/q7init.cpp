@@ -31,7 +31,9 @@
 #include "messages/q7abruf.h"
 #include "messages/q7anzeig.h"
 #include "messages/q7empf.h"
+#include "messages/q7lesen.h"
 #include "messages/q7msgein.h"
+#include "messages/q7pers.h"
 #include "messages/q7utilt.h"
 #include "line/q7text.h"
 #include "services/q7sysop.h"
@@ -113,6 +115,17 @@ void TauschStart() {
   TauschHooks.anzeigeName = [] { return AktUserName; };
 }
 
+// The message menus and the personal messages, with the call's counters and the sysop of the week.
+void LesenStart() {
+  LesenInit();
+  LesenHooks.spruchZaehler = []() -> std::int16_t& { return SpruchZaehler; };
+  PersHooks.neuePmGelesen = [] {
+    if (NeuePMs > 0) --NeuePMs;
+  };
+  PersHooks.beitragsLevel = [] { return BeitragsLevel; };
+  PersHooks.wochenSysop = [] { return SysopEigeneNr() == QuorVar.WochenSysop; };
+}
+
 // The sysop part, with what it needs of the call handling.
 void SysopStart() {
   SysOpInit();
@@ -126,6 +139,9 @@ void SysopStart() {
   SysopHooks.eventListe = EventListe;
   SysopHooks.eventHinweis = EventHinweis;
   SysopHooks.eventExit = EventExit;
+  SysopHooks.abrufPers = AbrufPers;
+  SysopHooks.hintLas = HintLas;
+  SysopHooks.mittStatLoeschen = [] { MittStat(0); };
 }
 
 // A module without an initialisation (yet) keeps its place with a null entry.
@@ -138,7 +154,7 @@ constexpr tModulInit kModulInits[] = {
     {"q7disk", DiskStart},          {"q7exec", ExecInit},           {"q7utilg", InitUtilg},
     {"q7devio", DevioUnitInit},     {"q7grplo", GrploInit},        {"q7netadr", NetAdrInit},
     {"q7utilt", UtiltStart},       {"q7event", EventUnitInit},    {"q7parcache", ParCacheInit},
-    {"q7prodec", ProgInit},          {"q7lesen", nullptr},          {"q7zaehl", ZaehlInit},
+    {"q7prodec", ProgInit},          {"q7lesen", LesenStart},          {"q7zaehl", ZaehlInit},
     {"q7taulow", TauschStart},          {"q7hook", nullptr},           {"q7user", UserStart},
     {"q7locinf", nullptr},          {"q7info", nullptr},           {"q7prot", ProtUnitInit},
     {"q7front", nullptr},           {"q7packer", PackerInit},         {"q7text", TextUnitInit},

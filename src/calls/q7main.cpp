@@ -24,8 +24,8 @@
 #include "line/q7reject.h"
 #include "line/q7term.h"
 #include "line/q7text.h"
-#include "messages/q7abruf.h"
 #include "messages/q7empf.h"
+#include "messages/q7lesen.h"
 #include "messages/q7utilt.h"
 #include "platform/clock.h"
 #include "platform/dospath.h"
@@ -144,7 +144,10 @@ void Hauptmenue() {
         if (NurEingetragene()) TauschSitzung();
         break;
       case 'A':
-        Abrufe('N', true);
+        MittAbruf();
+        break;
+      case 'E':
+        MittHinterl();
         break;
       case 'N':
         if (IstSysop) {
@@ -152,7 +155,7 @@ void Hauptmenue() {
           SysopHooks.writeExternCfg();
         }
         break;
-      case 'I': case 'H': case 'K': case 'E': case 'G': case 'B': case 'Q': case 'P':
+      case 'I': case 'H': case 'K': case 'G': case 'B': case 'Q': case 'P':
       case 'X':
         TutNochNicht();
         break;
