@@ -29,6 +29,7 @@ class PersTest : public DialogTest {
     PageLength = 0;
     AktUserNr = 4;
     AktUserName = "Eva Strauss";
+    ZeitLimit = HartesLimit = 60;
     heute = Today();
   }
 
@@ -59,7 +60,8 @@ class PersTest : public DialogTest {
     p.ZustandZeit = 100;
     PutPar(p, 2);
   }
-  static tPar Kopf(std::uint16_t n) { return *GetParDir('P', 'N', n); }
+  static tPar Kopf(std::uint16_t n) { return Kopf('P', n); }
+  static tPar Kopf(char kind, std::uint16_t n) { return *GetParDir(kind, 'N', n); }
 
   // The messages of a kind, with their texts.
   static std::vector<std::pair<tPar, std::string>> Stored(char kind) {
