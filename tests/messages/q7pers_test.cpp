@@ -11,6 +11,8 @@
 #include "messages/pers_fixture.h"
 #include "messages/q7empf.h"
 #include "messages/q7msgein.h"
+#include "services/q7sysop.h"
+#include "services/sysop_fixture.h"
 #include "store/q7usrdat.h"
 
 namespace quor {
@@ -373,6 +375,47 @@ TEST_F(PersWeiter, TheCopyPromptOfTheEditorRepeatsUntilNoRecipient) {
                                0),
             0u)
       << pm[2].second;
+}
+
+// --- In the sysop part ---
+
+class PersSysop : public test::SysopTest {
+ protected:
+  void SetUp() override {
+    SysopTest::SetUp();
+    UserPageLength = 0;
+    PageLength = 0;
+  }
+};
+
+TEST_F(PersSysop, TheSysopsMessagesAreWorkedOnByTheSysopOfTheWeekOnly) {
+  Pm(2, kSysopNr, "Hilfe");
+  QuorVar.WochenSysop = 2;
+  Keys("a" "N" "z");
+  Call(SysOpEingang);
+  std::string out = Sent();
+  EXPECT_NE(out.find("Wg. : Hilfe\r\n"), std::string::npos) << out;
+  EXPECT_EQ(out.find("Wat nu"), std::string::npos) << out;
+  EXPECT_EQ(GetParDir('P', 'N', 1)->Zustand, 'N');
+
+  QuorVar.WochenSysop = 1;
+  Keys("a" "N" "N" "z");
+  Call(SysOpEingang);
+  out = Sent();
+  EXPECT_NE(out.find("Wat nu"), std::string::npos) << out;
+  EXPECT_EQ(GetParDir('P', 'N', 1)->Zustand, 'G');
+}
+
+TEST_F(PersSysop, TheDeleteMenuListsTheSysopsOwnMessages) {
+  Pm(kSysopNr, 2, "Antwort");
+  Pm(2, kSysopNr, "Frage");
+  Keys("l" "s" "P" "22.12.26\r" "J" "z" "z");
+  Call(SysOpEingang);
+  const std::string out = Sent();
+  EXPECT_NE(out.find("L\x94schen: (P)ers\x94nliche oder (A)ndere Mitteilungen"), std::string::npos) << out;
+  EXPECT_NE(out.find("Antwort"), std::string::npos) << out;
+  EXPECT_EQ(GetParDir('P', 'N', 1)->Art, 'X');
+  EXPECT_EQ(GetParDir('P', 'N', 2)->Art, 'P');
 }
 
 }  // namespace
