@@ -277,6 +277,7 @@ char PmInhalt() {
     }
     WriteMsgStamp(m.Tag, m.Minuten);
     NamensSpalte(m, true, 21);
+    // The name of a net author comes from the text: the walk goes on from this header.
     GetParDir('P', 'N', m.Nummer);
     Out(PadRight(LeftStr(m.Betreff.str(), 22), 23));
     PmStatusText(m);
