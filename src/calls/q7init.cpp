@@ -34,7 +34,9 @@
 #include "messages/q7abruf.h"
 #include "messages/q7anzeig.h"
 #include "messages/q7empf.h"
+#include "messages/q7lesen.h"
 #include "messages/q7msgein.h"
+#include "messages/q7pers.h"
 #include "messages/q7utilt.h"
 #include "services/q7dienst.h"
 #include "services/q7locinf.h"
@@ -205,6 +207,17 @@ void TauschStart() {
   TauschHooks.writeExternCfg = WriteExternCfg;
 }
 
+// The message menus and the personal messages, with the call's counters and the sysop of the week.
+void LesenStart() {
+  LesenInit();
+  LesenHooks.spruchZaehler = []() -> std::int16_t& { return SpruchZaehler; };
+  PersHooks.neuePmGelesen = [] {
+    if (NeuePMs > 0) --NeuePMs;
+  };
+  PersHooks.beitragsLevel = [] { return BeitragsLevel; };
+  PersHooks.wochenSysop = [] { return SysopEigeneNr() == QuorVar.WochenSysop; };
+}
+
 // The sysop part, with what it needs of the call handling.
 void SysopStart() {
   SysOpInit();
@@ -219,6 +232,9 @@ void SysopStart() {
   SysopHooks.eventListe = EventListe;
   SysopHooks.eventHinweis = EventHinweis;
   SysopHooks.eventExit = EventExit;
+  SysopHooks.abrufPers = AbrufPers;
+  SysopHooks.hintLas = HintLas;
+  SysopHooks.mittStatLoeschen = [] { MittStat(0); };
 }
 
 // The file-area menu, with the after-call procedure of its new-file slots, the count for the
@@ -258,7 +274,7 @@ constexpr tModulInit kModulInits[] = {
     {"q7event", EventUnitInit},
     {"q7parcache", ParCacheInit},
     {"q7prodec", ProgInit},
-    {"q7lesen", nullptr},
+    {"q7lesen", LesenStart},
     {"q7zaehl", ZaehlInit},
     {"q7taulow", TauschStart},
     {"q7hook", nullptr},

@@ -26,8 +26,8 @@
 #include "line/q7reject.h"
 #include "line/q7term.h"
 #include "line/q7text.h"
-#include "messages/q7abruf.h"
 #include "messages/q7empf.h"
+#include "messages/q7lesen.h"
 #include "messages/q7utilt.h"
 #include "services/q7hilfe.h"
 #include "services/q7locinf.h"
@@ -152,7 +152,10 @@ void Hauptmenue() {
         if (NurEingetragene()) TauschSitzung();
         break;
       case 'A':
-        Abrufe('N', true);
+        MittAbruf();
+        break;
+      case 'E':
+        MittHinterl();
         break;
       case 'N':
         if (IstSysop) {
@@ -181,7 +184,7 @@ void Hauptmenue() {
       case 'B':
         UserListMenue();
         break;
-      case 'E': case 'G':
+      case 'G':
         TutNochNicht();
         break;
       default:

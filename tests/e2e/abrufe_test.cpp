@@ -71,6 +71,11 @@ class AbrufeE2e : public test::BoxCallTest {
     line = test::Ring(port, test::kErsteFrage, 60);
     quor.DrainOutput();
   }
+  // "A" at the main menu, the comment-chain reading of the new messages.
+  bool Neue(const std::string& expect, std::size_t from) {
+    return Sends("a", "Mitteilungen abrufen", from) && Sends("k", "Wo beginnen", from) &&
+           Sends("n", expect, from);
+  }
   void Login() {
     ASSERT_TRUE(Sends("j", kName, Mark()));
     ASSERT_TRUE(Sends("Jens Meier\r", kPassword, Mark()));
@@ -83,7 +88,7 @@ TEST_F(AbrufeE2e, NewMessagesWithTheirChainThenNothingNew) {
   ASSERT_TRUE(line != nullptr) << quor.output << Log();
   Login();
   std::size_t m = Mark();
-  ASSERT_TRUE(Sends("a", kDialog, m)) << C().received;
+  ASSERT_TRUE(Neue(kDialog, m)) << C().received;
   EXPECT_NE(Since(m).find("#2 (So, 01.03.26 10:00) Intern"), std::string::npos) << Since(m);
   EXPECT_EQ(Since(m).find("#1 ("), std::string::npos) << "read before the previous call";
   m = Mark();
@@ -108,7 +113,7 @@ TEST_F(AbrufeE2e, NewMessagesWithTheirChainThenNothingNew) {
   ASSERT_TRUE(Sends("n", kDialog, m));
   EXPECT_NE(Since(m).find("#5 ("), std::string::npos) << Since(m);
   m = Mark();
-  ASSERT_TRUE(Sends("f", "Hauptmen", m));
+  ASSERT_TRUE(Sends("f", "Mitteilungen abrufen", m));
   EXPECT_EQ(Since(m).find("Keine "), std::string::npos) << Since(m);
   EXPECT_EQ(LastRead(), 5);
   C().Close();
@@ -117,8 +122,7 @@ TEST_F(AbrufeE2e, NewMessagesWithTheirChainThenNothingNew) {
   ASSERT_TRUE(line != nullptr) << quor.output << Log();
   Login();
   m = Mark();
-  ASSERT_TRUE(Sends("a", "Hauptmen", m));
-  EXPECT_NE(Since(m).find("Keine neue Mitteilung."), std::string::npos) << Since(m);
+  ASSERT_TRUE(Neue("Keine neue Mitteilung.", m));
   C().Close();
 }
 
@@ -129,7 +133,7 @@ TEST_F(AbrufeE2e, AGuestDoesNotSeeTheGroupsHeMayNotRead) {
   ASSERT_TRUE(Sends("n", "Hauptmen", Mark())) << C().received;
   // A guest reads no group but the public one until he chooses groups.
   std::size_t m = Mark();
-  ASSERT_TRUE(Sends("a", kDialog, m)) << C().received;
+  ASSERT_TRUE(Neue(kDialog, m)) << C().received;
   EXPECT_NE(Since(m).find("#5 ("), std::string::npos) << Since(m);
   ASSERT_TRUE(Sends("n", "Keine n", m)) << Since(m);
   EXPECT_EQ(Since(m).find("#2 ("), std::string::npos) << Since(m);

@@ -111,7 +111,9 @@ TEST_F(KommentarOnLine, ACommentWithKIsStoredAndReachedWithPlus) {
   ASSERT_TRUE(Sends("Jens Meier\r", kPassword, Mark()));
   ASSERT_TRUE(Sends("geheim\r", "Hauptmen", Mark())) << C().received;
   std::size_t m = Mark();
-  ASSERT_TRUE(Sends("a", kDialog, m)) << C().received;
+  ASSERT_TRUE(Sends("a", "Mitteilungen abrufen", m) && Sends("k", "Wo beginnen", m) &&
+              Sends("n", kDialog, m))
+      << C().received;
   EXPECT_NE(Since(m).find("#1 (So, 01.03.26 11:00) Frage"), std::string::npos) << Since(m);
   EXPECT_EQ(Since(m).find("(Q)uote"), std::string::npos) << Since(m);
   ASSERT_TRUE(Sends("k", "Stichwort [Frage]: ", Mark())) << C().received;
@@ -130,7 +132,7 @@ TEST_F(KommentarOnLine, ACommentWithKIsStoredAndReachedWithPlus) {
   EXPECT_NE(Since(m).find("#2 (Mo, 02.03.26 10:0"), std::string::npos) << Since(m);
   EXPECT_NE(Since(m).find("Ich weiss es.\r\nZweite Zeile\r\nDritte Zeile\r\n"), std::string::npos)
       << Since(m);
-  ASSERT_TRUE(Sends("f", "Hauptmen", Mark()));
+  ASSERT_TRUE(Sends("f", "Mitteilungen abrufen", Mark()));
   C().Close();
   ASSERT_TRUE(Exit()) << quor.output;
 
@@ -158,7 +160,7 @@ class KommentarLokal : public KommentarE2e {
     // unused: typed again until the call shows its end.
     bool ended = false;
     for (int mal = 0; mal < 10 && !ended; ++mal)
-      ended = Console("jJens Meier\rgeheim\raq\rfsj") && box.WaitText("QCall.Log", " le ", 3);
+      ended = Console("jJens Meier\rgeheim\raknq\rfzsj") && box.WaitText("QCall.Log", " le ", 3);
     ASSERT_TRUE(ended) << box.Read("QCall.Log");
     ASSERT_TRUE(Exit()) << quor.output;
   }
