@@ -32,6 +32,7 @@
 #include "messages/q7abruf.h"
 #include "messages/q7anzeig.h"
 #include "messages/q7empf.h"
+#include "messages/q7grpvrw.h"
 #include "messages/q7msgein.h"
 #include "messages/q7utilt.h"
 #include "services/q7dienst.h"
@@ -114,6 +115,18 @@ void MeterUnitStart() {
   AddNachAnruf(MeterExit);
 }
 
+// The switches of the user lists, which the group menu and the statistics share.
+void UsrLisStart() {
+  InitModule("q7usrlis");
+  BenutzerlisteKeys();
+  DienstHooks.userlisteZahlerStatus = [] { return UserlisteZahlerStatus; };
+}
+// The group menu, with the fee level of the call handling.
+void GrpVrwStart() {
+  GrpVrwInit();
+  GrpVrwHooks.beitragsLevel = [] { return BeitragsLevel; };
+}
+
 struct tModulInit {
   const char* name;
   void (*init)();
@@ -177,7 +190,7 @@ constexpr tModulInit kModulInits[] = {
     {"q7locinf", LocInfStart},          {"q7info", nullptr},           {"q7prot", ProtUnitInit},
     {"q7front", nullptr},           {"q7packer", PackerInit},         {"q7text", TextUnitInit},
     {"q7call", CallUnitInit},       {"q7prakt", nullptr},          {"q7proneu", ProneuStart},
-    {"q7usrlis", nullptr},          {"q7grpvrw", nullptr},         {"q7usred", nullptr},
+    {"q7usrlis", UsrLisStart},      {"q7grpvrw", GrpVrwStart},         {"q7usred", nullptr},
     {"q7meter", MeterUnitStart},           {"q7sysop", SysopStart},          {"q7tauimp", nullptr},
     {"q7tauinf", nullptr},          {"q7main", InitMain},
 };

@@ -28,6 +28,7 @@
 #include "line/q7text.h"
 #include "messages/q7abruf.h"
 #include "messages/q7empf.h"
+#include "messages/q7grpvrw.h"
 #include "messages/q7utilt.h"
 #include "services/q7hilfe.h"
 #include "services/q7locinf.h"
@@ -169,7 +170,10 @@ void Hauptmenue() {
       case 'Q':
         QuorMeterMenue();
         break;
-      case 'K': case 'E': case 'G': case 'B': case 'X':
+      case 'G':
+        GruppenMenue();
+        break;
+      case 'K': case 'E': case 'B': case 'X':
         TutNochNicht();
         break;
       default:
