@@ -161,7 +161,7 @@ TEST_F(MainTest, SchlussEndsTheCallAndTheNextCallFollows) {
   AddNachAnruf(Chain2);
   // A wrong key, an item not built, the exchange refused to a guest, stay, leave; the second call
   // leaves too, then the sysop ends the program.
-  LocalCall({"x", "g", "t", "S", "N", "S", "J"});
+  LocalCall({"x", "k", "t", "S", "N", "S", "J"});
   LocalCall({"s", "j"});
   EXPECT_EQ(Run(), 0);
   EXPECT_EQ(Count(caller, "QUOR TESTBOX - Version 7.96/dpmi/xv, "), 2);
