@@ -388,10 +388,7 @@ void MitgliederListe(std::int16_t g) {
       Zeile();
       Zeile("Leser der Gruppe " + name);
       const int n = ListeSchreiben(g, [&](const tBen& b) { return InGrpSet(g, b.Leser); });
-      if (n > 5) {
-        Zeile();
-        Zeile(IntToStr(n) + " Leser gefunden.");
-      }
+      if (n > 5) Zeile(IntToStr(n) + " Leser gefunden.");
     }
   }
   FlagsLoeschen();

@@ -432,7 +432,7 @@ TEST_F(GrpVrwMembers, MemberListFiltersAndCounts) {
   std::vector<tBen> users;
   for (int i = 0; i < 8; ++i) {
     tBen b = Ben("USER", ("NR" + std::to_string(i)).c_str(), i == 0 ? 'P' : 'M');
-    In(b, {2}, {});
+    In(b, {2}, {2});
     b.Versteckt = i == 1;
     users.push_back(b);
   }
@@ -443,8 +443,10 @@ TEST_F(GrpVrwMembers, MemberListFiltersAndCounts) {
   EXPECT_EQ(Count(s, "User Nr"), 6) << s;  // neither the program account nor the hidden one
   EXPECT_NE(s.find("\r\n6 Mitglieder gefunden.\r\n"), std::string::npos) << s;
   IstSysop = true;
-  s = Run(MitgliederListe, 2, "n");
-  EXPECT_EQ(Count(s, "User Nr"), 8) << s;
+  s = Run(MitgliederListe, 2, "j");
+  EXPECT_EQ(Count(s, "User Nr"), 16) << s;  // members, then readers without a filter
+  EXPECT_NE(s.find("\r\n8 Mitglieder gefunden.\r\n"), std::string::npos) << s;
+  EXPECT_NE(s.find("Nr7" + Sp(30) + "\r\n8 Leser gefunden.\r\n"), std::string::npos) << s;
 }
 
 }  // namespace
