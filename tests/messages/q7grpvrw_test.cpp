@@ -360,8 +360,9 @@ TEST_F(GrpVrwMembers, TheCallersOwnRecordTakesExactlyTheStoredChange) {
     const tBen stored = Stored(4);
     EXPECT_FALSE(InGrpSet(g, stored.Mitglied));
     EXPECT_EQ(InGrpSet(g, stored.Leser), g == 1);
-    EXPECT_EQ(std::string(reinterpret_cast<const char*>(&AktUser->Mitglied), 128),
-              std::string(reinterpret_cast<const char*>(&stored.Mitglied), 128));
+    // Both sets as stored: member at +145 and reader at +209.
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(AktUser) + 145, 128),
+              std::string(reinterpret_cast<const char*>(&stored) + 145, 128));
   }
   Run(MitgliedEintragen, 2, "eva strauss\r");
   EXPECT_TRUE(InGrpSet(2, AktUser->Mitglied));
@@ -447,6 +448,29 @@ TEST_F(GrpVrwMembers, MemberListFiltersAndCounts) {
   EXPECT_EQ(Count(s, "User Nr"), 16) << s;  // members, then readers without a filter
   EXPECT_NE(s.find("\r\n8 Mitglieder gefunden.\r\n"), std::string::npos) << s;
   EXPECT_NE(s.find("Nr7" + Sp(30) + "\r\n8 Leser gefunden.\r\n"), std::string::npos) << s;
+}
+
+TEST_F(GrpVrwMembers, TheMenuKeepsItsGroupAcrossTheLists) {
+  HartesLimit = 1000;
+  ZeitLimit = 600;
+  SetStartTime();
+  // M without a group asks for one, none given; then Intern chosen, the long list shown, and
+  // the info edited is Intern's, not the last group listed.
+  const std::string before = box.Read("QGRUPPEN.DAT");
+  Keys("m\rgintern\rlikNeu\rfz");
+  GruppenMenue();
+  const std::string s = Sent();
+  EXPECT_EQ(Count(s, "Gruppe (\"L\" = Liste"), 2) << s;
+  EXPECT_NE(s.find("Gruppe Intern"), std::string::npos) << s;
+  EXPECT_NE(s.find("K: Wir"), std::string::npos) << s;
+  const std::string after = box.Read("QGRUPPEN.DAT");
+  ASSERT_EQ(after.size(), before.size());
+  tGrup g{};
+  std::memcpy(&g, after.data() + sizeof(tGrup), sizeof g);
+  EXPECT_EQ(g.Name.str(), "Intern");
+  EXPECT_EQ(g.Kurzinfo.str(), "Neu");
+  EXPECT_EQ(after.substr(2 * sizeof(tGrup)), before.substr(2 * sizeof(tGrup)));
+  EXPECT_EQ(after.substr(0, sizeof(tGrup)), before.substr(0, sizeof(tGrup)));
 }
 
 }  // namespace
