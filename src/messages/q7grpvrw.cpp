@@ -21,13 +21,14 @@ namespace quor {
 
 namespace {
 
-struct GrpVrwState {
+// The switches are set by their requests, the hooks by the module's initialisation.
+struct ListenSchalter {
   bool GruppenlisteOeffentlich = true;
   bool UserlisteAnrufzaehler = true;
   bool UserlisteZahlerStatus = true;
-  tGrpVrwHooks hooks;
 };
-GrpVrwState gVrw;
+ListenSchalter gSchalter;
+tGrpVrwHooks gHooks;
 
 void Zeile(const Text& s = Text()) { TxWriteLn(CallerText, s); }
 void Glocke(const Text& s) {
@@ -81,45 +82,47 @@ std::vector<std::int16_t> Sonderkonten() {
   return r;
 }
 
-const char* const kMarkLegende[4] = {"     +   Diese Gruppe lesen Sie automatisch.",
-                                     "     -   Sie sind Mitglied, lesen die Gruppe aber nicht.",
-                                     "     *   Sie sind Chef der Gruppe.",
-                                     "     ?   Die Gruppe ist geheim."};
-const char* const kFlagLegende[kGrupFlags] = {
-    "     (A)nonym      - Absendername wird nicht angezeigt",
-    "     (R)eadOnly    - Nur der Chef darf schreiben",
-    "     ($)PaidOnly   - Nur Beitragszahler haben Zugriff",
-    "     (O)effentlich - Nicht-Mitglieder dürfen lesen",
-    "     (W)riteAccess - Nicht-Mitglieder dürfen schreiben",
-    "     (K)eineMitgl. - Es wird keine Mitgliederliste geführt",
-    "     (G)eheim      - Gruppe bleibt Nicht-Mitgliedern verborgen",
-    "     (D)efault     - Mitteilungen werden allen angezeigt",
-    "     (S)ogarGäste  - Gruppe darf von Gästen gelesen werden",
-    "     (M)itPrgTeil  - Diese Gruppe hat einen Programmteil",
-    "     (P)flicht     - Diese Gruppe kann nicht abbestellt werden",
-    "     Pa(Y)Write    - Mitglieder u. Zahler dürfen schreiben"};
+const Text kMarkLegende[4] = {
+    "     +   Diese Gruppe lesen Sie automatisch."_cp,
+    "     -   Sie sind Mitglied, lesen die Gruppe aber nicht."_cp,
+    "     *   Sie sind Chef der Gruppe."_cp,
+    "     ?   Die Gruppe ist geheim."_cp};
+const Text kFlagLegende[kGrupFlags] = {
+    "     (A)nonym      - Absendername wird nicht angezeigt"_cp,
+    "     (R)eadOnly    - Nur der Chef darf schreiben"_cp,
+    "     ($)PaidOnly   - Nur Beitragszahler haben Zugriff"_cp,
+    "     (O)effentlich - Nicht-Mitglieder dürfen lesen"_cp,
+    "     (W)riteAccess - Nicht-Mitglieder dürfen schreiben"_cp,
+    "     (K)eineMitgl. - Es wird keine Mitgliederliste geführt"_cp,
+    "     (G)eheim      - Gruppe bleibt Nicht-Mitgliedern verborgen"_cp,
+    "     (D)efault     - Mitteilungen werden allen angezeigt"_cp,
+    "     (S)ogarGäste  - Gruppe darf von Gästen gelesen werden"_cp,
+    "     (M)itPrgTeil  - Diese Gruppe hat einen Programmteil"_cp,
+    "     (P)flicht     - Diese Gruppe kann nicht abbestellt werden"_cp,
+    "     Pa(Y)Write    - Mitglieder u. Zahler dürfen schreiben"_cp};
 
 // The statistics' flag columns: letter and flag.
 constexpr std::array<std::pair<char, int>, 7> kStatFlags = {
     {{'L', gfOefftl}, {'S', gfWriteAcc}, {'Y', gfPayWrite}, {'$', gfPaidOnly}, {'K', gfKeineMitgl},
      {'G', gfSogGaeste}, {'P', gfMitPrTeil}}};
-const char* const kStatLegende[] = {"Flags:",
-                                    "(L) : Nicht-Mitglieder dürfen Mitteilungen lesen",
-                                    "(S) : ... und schreiben",
-                                    "(Y) : Zahler nur Mitglieder dürfen schreiben",
-                                    "($) : Zahler dürfen schreiben",
-                                    "(K) : Es gibt keine Mitgliederliste",
-                                    "(G) : auch Gäste dürfen lesen",
-                                    "(P) : Es gibt einen Gruppenprogrammteil",
-                                    "Mitgl. : Anzahl Mitglieder der Gruppe",
-                                    "Leser  : wieviele Leute haben die Gruppen eingeschaltet",
-                                    "Aktiv  : wieviele davon lesen auch wirklich"};
+const Text kStatLegende[] = {
+    "Flags:"_cp,
+    "(L) : Nicht-Mitglieder dürfen Mitteilungen lesen"_cp,
+    "(S) : ... und schreiben"_cp,
+    "(Y) : Zahler nur Mitglieder dürfen schreiben"_cp,
+    "($) : Zahler dürfen schreiben"_cp,
+    "(K) : Es gibt keine Mitgliederliste"_cp,
+    "(G) : auch Gäste dürfen lesen"_cp,
+    "(P) : Es gibt einen Gruppenprogrammteil"_cp,
+    "Mitgl. : Anzahl Mitglieder der Gruppe"_cp,
+    "Leser  : wieviele Leute haben die Gruppen eingeschaltet"_cp,
+    "Aktiv  : wieviele davon lesen auch wirklich"_cp};
 
 struct Zaehler {
   std::array<std::int32_t, kMaxGrup + 1> mitgl{}, leser{}, aktiv{};
 };
 
-// One list of user lines with the heading before the first; false when broken off.
+// One list of user lines, the heading before the first.
 class UserListe {
  public:
   explicit UserListe(std::int16_t g) : g_(g) {}
@@ -194,12 +197,13 @@ void InfoZeigen() {
 
 }  // namespace
 
-bool& GruppenlisteOeffentlich = gVrw.GruppenlisteOeffentlich;
-bool& UserlisteAnrufzaehler = gVrw.UserlisteAnrufzaehler;
-bool& UserlisteZahlerStatus = gVrw.UserlisteZahlerStatus;
-tGrpVrwHooks& GrpVrwHooks = gVrw.hooks;
+bool& GruppenlisteOeffentlich = gSchalter.GruppenlisteOeffentlich;
+bool& UserlisteAnrufzaehler = gSchalter.UserlisteAnrufzaehler;
+bool& UserlisteZahlerStatus = gSchalter.UserlisteZahlerStatus;
+tGrpVrwHooks& GrpVrwHooks = gHooks;
 
 void BenutzerlisteKeys() {
+  gSchalter = ListenSchalter{};
   ConfigLabel("Benutzerliste");
   UserlisteAnrufzaehler = ConfigBoolean("Userliste.Anrufzaehler", true);
   UserlisteZahlerStatus = ConfigBoolean("Userliste.ZahlerStatus", true);
@@ -252,10 +256,10 @@ void GruppenListe(TextDev& out, bool lang, bool interaktiv) {
     TxWriteLn(out);
     const bool used[4] = {plus, minus, stern, frage};
     for (int k = 0; k < 4; ++k)
-      if (used[k]) TxWriteLn(out, Utf8ToCp437(kMarkLegende[k]));
+      if (used[k]) TxWriteLn(out, kMarkLegende[k]);
     if (lang) {
       TxWriteLn(out);
-      for (const char* l : kFlagLegende) TxWriteLn(out, Utf8ToCp437(l));
+      for (const Text& l : kFlagLegende) TxWriteLn(out, l);
     }
   }
   if (interaktiv) FlagsLoeschen();
@@ -263,10 +267,11 @@ void GruppenListe(TextDev& out, bool lang, bool interaktiv) {
 
 void GruppenStatistik(TextDev& out, bool interaktiv) {
   Zaehler z;
-  auto zaehle = [&](const tBen& b, bool nurLeser) {
+  // A gateway's account counts by its sets alone.
+  auto zaehle = [&](const tBen& b, bool sonderkonto) {
     for (std::int16_t g = 1; g <= MaxGrup; ++g) {
       const bool leser = InGrpSet(g, b.Leser);
-      if (nurLeser) {
+      if (sonderkonto) {
         if (InGrpSet(g, b.Mitglied)) ++z.mitgl[g];
         if (leser) ++z.leser[g];
         continue;
@@ -306,7 +311,7 @@ void GruppenStatistik(TextDev& out, bool interaktiv) {
   }
   if (!abbruch) {
     TxWriteLn(out);
-    for (const char* l : kStatLegende) TxWriteLn(out, Utf8ToCp437(l));
+    for (const Text& l : kStatLegende) TxWriteLn(out, l);
   }
   if (interaktiv) FlagsLoeschen();
 }
@@ -506,7 +511,7 @@ bool GenJQP(TextDev& f) {
 
 void GrpVrwInit() {
   InitModule("q7grpvrw");
-  gVrw.hooks = tGrpVrwHooks{};
+  gHooks = tGrpVrwHooks{};
 }
 
 }  // namespace quor
