@@ -35,6 +35,7 @@
 #include "messages/q7anzeig.h"
 #include "messages/q7empf.h"
 #include "messages/q7lesen.h"
+#include "messages/q7grpvrw.h"
 #include "messages/q7msgein.h"
 #include "messages/q7pers.h"
 #include "messages/q7utilt.h"
@@ -181,6 +182,12 @@ void UsrLisStart() {
   UsrLisInit();
   UsrLisHooks.userKlasse = UserKlasse;
   UsrLisHooks.beitragsLevel = [] { return BeitragsLevel; };
+  DienstHooks.userlisteZahlerStatus = [] { return UserlisteZahlerStatus; };
+}
+// The group menu, with the fee level of the call handling.
+void GrpVrwStart() {
+  GrpVrwInit();
+  GrpVrwHooks.beitragsLevel = [] { return BeitragsLevel; };
 }
 
 struct tModulInit {
@@ -289,7 +296,7 @@ constexpr tModulInit kModulInits[] = {
     {"q7prakt", nullptr},
     {"q7proneu", ProneuStart},
     {"q7usrlis", UsrLisStart},
-    {"q7grpvrw", nullptr},
+    {"q7grpvrw", GrpVrwStart},
     {"q7usred", UsrEdInit},
     {"q7meter", MeterUnitStart},
     {"q7sysop", SysopStart},

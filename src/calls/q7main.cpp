@@ -28,6 +28,7 @@
 #include "line/q7text.h"
 #include "messages/q7empf.h"
 #include "messages/q7lesen.h"
+#include "messages/q7grpvrw.h"
 #include "messages/q7utilt.h"
 #include "services/q7hilfe.h"
 #include "services/q7locinf.h"
@@ -185,7 +186,7 @@ void Hauptmenue() {
         UserListMenue();
         break;
       case 'G':
-        TutNochNicht();
+        GruppenMenue();
         break;
       default:
         break;

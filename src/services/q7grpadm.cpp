@@ -67,19 +67,6 @@ int Suchen(const Text& frage, const std::vector<std::pair<int, Text>>& kandidate
   }
 }
 
-// The user joins the group as member and reader; the caller's own record in step.
-void MitgliedMachen(std::int16_t user, std::int16_t g) {
-  tBen* b = GetULD(user);
-  if (b == nullptr) return;
-  InclGrpSet(g, b->Mitglied);
-  InclGrpSet(g, b->Leser);
-  if (AktUser != nullptr && AktUser->Nummer == user) {
-    AktUser->Mitglied = b->Mitglied;
-    AktUser->Leser = b->Leser;
-  }
-  PutUL();
-}
-
 void GruppeSchreiben(std::int16_t g) {
   SysopRecht();
   PutGrup(g);

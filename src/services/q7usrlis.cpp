@@ -24,11 +24,8 @@ namespace {
 
 struct UsrLisState {
   std::uint8_t ZugangAb = 0;
-  bool Anrufzaehler = true;
   bool Baudrate = true;
-  bool ZahlerStatus = true;
   bool Inaktivitaet = true;
-  bool GruppenOeffentlich = true;
   bool SortiereIUU = true;
   bool SortiereIUS = true;
   tUsrLisHooks hooks;
@@ -113,11 +110,8 @@ void Zeile(const Text& s = Text()) { TxWriteLn(CallerText, s); }
 }  // namespace
 
 std::uint8_t& UserlisteZugangAb = gLis.ZugangAb;
-bool& UserlisteAnrufzaehler = gLis.Anrufzaehler;
 bool& UserlisteBaudrate = gLis.Baudrate;
-bool& UserlisteZahlerStatus = gLis.ZahlerStatus;
 bool& UserlisteInaktivitaet = gLis.Inaktivitaet;
-bool& GruppenlisteOeffentlich = gLis.GruppenOeffentlich;
 bool& UserlisteSortiereIUU = gLis.SortiereIUU;
 bool& UserlisteSortiereIUS = gLis.SortiereIUS;
 tUsrLisHooks& UsrLisHooks = gLis.hooks;

@@ -12,15 +12,15 @@
 #include "base/textdev.h"
 #include "store/q7usrdat.h"
 
+#include "messages/q7grpvrw.h"
+
 namespace quor {
 
-// Settings, in the order they are requested.
+// Settings, in the order they are requested (the call mark, the payer mark and the public
+// member lists belong to the group menu below, which shares them).
 extern std::uint8_t& UserlisteZugangAb;  // lowest user class that may list users
-extern bool& UserlisteAnrufzaehler;
 extern bool& UserlisteBaudrate;
-extern bool& UserlisteZahlerStatus;
 extern bool& UserlisteInaktivitaet;
-extern bool& GruppenlisteOeffentlich;
 extern bool& UserlisteSortiereIUU;
 extern bool& UserlisteSortiereIUS;
 

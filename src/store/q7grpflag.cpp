@@ -59,4 +59,16 @@ void GruppeFuerAlle(std::int16_t g, bool on, void (*tick)()) {
   }
 }
 
+void MitgliedMachen(std::int16_t n, std::int16_t g) {
+  tBen* b = GetULD(n);
+  if (b == nullptr) return;
+  InclGrpSet(g, b->Mitglied);
+  InclGrpSet(g, b->Leser);
+  PutUL();
+  if (AktUser != nullptr && AktUser->Nummer == n) {
+    InclGrpSet(g, AktUser->Mitglied);
+    InclGrpSet(g, AktUser->Leser);
+  }
+}
+
 }  // namespace quor

@@ -36,4 +36,8 @@ bool RegelGilt(const tFlagRegel& r, const Bool8 (&flags)[kGrupFlags]);
 // user record gets the same change when he is no member.
 void GruppeFuerAlle(std::int16_t g, bool on, void (*tick)());
 
+// User n joins group g as member and reader, his record written; the current user record gets
+// the same two bits when it is his.
+void MitgliedMachen(std::int16_t n, std::int16_t g);
+
 }  // namespace quor

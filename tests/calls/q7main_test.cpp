@@ -159,16 +159,15 @@ TEST_F(MainTest, SchlussEndsTheCallAndTheNextCallFollows) {
   Init();
   AddNachAnruf(Chain1);
   AddNachAnruf(Chain2);
-  // A wrong key, an item not built (the menu after it fills the page), the exchange refused to a
-  // guest, stay, leave; the second call leaves too, then the sysop ends the program.
-  LocalCall({"x", "g", " ", "t", "S", "N", "S", "J"});
+  // A wrong key, the exchange refused to a guest, stay, leave; the second call leaves too, then
+  // the sysop ends the program.
+  LocalCall({"x", "t", "S", "N", "S", "J"});
   LocalCall({"s", "j"});
   EXPECT_EQ(Run(), 0);
   EXPECT_EQ(Count(caller, "QUOR TESTBOX - Version 7.96/dpmi/xv, "), 2);
   EXPECT_EQ(Count(caller, "Titelzeile\r\n"), 2);
-  EXPECT_EQ(Count(caller, "Dieser Programmteil tut's noch nicht. Bitte etwas Geduld!"), 1);
   EXPECT_EQ(Count(caller, "Das k\x94nnen nur eingetragene Benutzer."), 1);
-  EXPECT_EQ(Count(caller, "Hauptmen\x81: "), 6);
+  EXPECT_EQ(Count(caller, "Hauptmen\x81: "), 5);
   EXPECT_EQ(Count(caller, "Sind Sie eingetragener Benutzer? (J/N) N\r\n"), 2);
   EXPECT_EQ(Count(caller, "Wollen Sie wirklich aufh\x94ren? (J/N) N\r\n"), 1);
   EXPECT_EQ(Count(caller, "Wollen Sie wirklich aufh\x94ren? (J/N) J\r\n"), 2);
