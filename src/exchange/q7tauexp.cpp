@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
+#include <memory>
 #include <optional>
 
 #include "base/q7glob.h"
@@ -26,42 +28,117 @@ namespace {
 
 constexpr char kCtrlZ = 26;
 
+// Each character in the caller's set: one or two characters (a line feed none, since lines end
+// at carriage returns).
+struct Umsetzung {
+  std::array<std::array<char, 2>, 256> form{};
+  std::array<std::uint8_t, 256> laenge{};
+  bool einzeln = false;  // every character but the line feed stays one character
+};
+
 struct TauExpState {
   tExportHooks hooks;
   std::int32_t zaehler = 0;      // message blocks of the current walk
   std::int32_t fixAnzahl = 0;    // records in the FIX file
   std::uint16_t breite = 0;      // the caller's line length
   int tabelleSatz = -1;          // the umlaut set the table was made for
-  std::array<Text, 256> tabelle; // each character in the caller's set
+  Umsetzung umsetzung;
+  std::string zeile;             // one line to be broken
+  // The block being written: it goes to the outfile in one piece.
+  std::unique_ptr<char[]> block;
+  std::size_t blockGroesse = 0, blockLaenge = 0;
 };
 TauExpState gExp;
 
-void Aus(const Text& s) { TxWriteLn(OutFileText, s); }
-
-const std::array<Text, 256>& Tabelle() {
-  if (gExp.tabelleSatz != UmlautSatz) {
-    for (int c = 0; c < 256; ++c) gExp.tabelle[static_cast<std::size_t>(c)] = UmlautZeichen(static_cast<char>(c));
-    gExp.tabelleSatz = UmlautSatz;
+// Room for n more characters of the block.
+char* Platz(std::size_t n) {
+  if (gExp.blockLaenge + n > gExp.blockGroesse) {
+    const std::size_t neu = std::max(gExp.blockGroesse * 2, gExp.blockLaenge + n + 4096);
+    std::unique_ptr<char[]> p(new char[neu]);
+    if (gExp.blockLaenge > 0) std::memcpy(p.get(), gExp.block.get(), gExp.blockLaenge);
+    gExp.block = std::move(p);
+    gExp.blockGroesse = neu;
   }
-  return gExp.tabelle;
+  return gExp.block.get() + gExp.blockLaenge;
+}
+void Dazu(std::string_view s) {
+  std::memcpy(Platz(s.size()), s.data(), s.size());
+  gExp.blockLaenge += s.size();
+}
+void Dazu(char c) {
+  *Platz(1) = c;
+  ++gExp.blockLaenge;
+}
+void Raus() {
+  TxWrite(OutFileText, std::string_view(gExp.block.get(), gExp.blockLaenge));
+  gExp.blockLaenge = 0;
+}
+void Aus(std::string_view s) {
+  Dazu(s);
+  Dazu("\r\n");
 }
 
-// One output line, broken so that no line with its prefix is longer than the line length: at the
-// last blank that still fits (the blank itself goes), else hard.
-void Ausgeben(std::string& out, char prefix, std::string_view s, std::size_t max) {
-  if (max > 0) {
-    while (s.size() > max) {
-      const std::size_t blank = s.find_last_of(' ', max);
-      const std::size_t stueck = blank == std::string_view::npos ? max : blank;
-      out += prefix;
-      out.append(s.substr(0, stueck));
-      out += "\r\n";
-      s.remove_prefix(blank == std::string_view::npos ? max : blank + 1);
+const Umsetzung& Tabelle() {
+  if (gExp.tabelleSatz != UmlautSatz) {
+    Umsetzung& u = gExp.umsetzung;
+    for (int c = 0; c < 256; ++c) {
+      const std::size_t k = static_cast<std::size_t>(c);
+      const Text f = UmlautZeichen(static_cast<char>(c));
+      u.laenge[k] = static_cast<std::uint8_t>(std::min<std::size_t>(f.size(), 2));
+      for (std::size_t i = 0; i < u.laenge[k]; ++i) u.form[k][i] = f[i];
     }
+    u.laenge['\n'] = 0;
+    u.einzeln = true;
+    for (int c = 0; c < 256; ++c)
+      if (c != '\n' && u.laenge[static_cast<std::size_t>(c)] != 1) u.einzeln = false;
+    gExp.tabelleSatz = UmlautSatz;
   }
-  out += prefix;
-  out.append(s);
-  out += "\r\n";
+  return gExp.umsetzung;
+}
+
+// Characters in the caller's set into the block; their number.
+std::size_t Umgesetzt(std::string_view s) {
+  const Umsetzung& u = Tabelle();
+  char* const anfang = Platz(s.size() * 2);
+  if (u.einzeln && s.find('\n') == std::string_view::npos) {
+    for (std::size_t i = 0; i < s.size(); ++i)
+      anfang[i] = u.form[static_cast<unsigned char>(s[i])][0];
+    gExp.blockLaenge += s.size();
+    return s.size();
+  }
+  char* d = anfang;
+  for (char c : s) {
+    const unsigned char k = static_cast<unsigned char>(c);
+    d[0] = u.form[k][0];
+    d[1] = u.form[k][1];
+    d += u.laenge[k];
+  }
+  const std::size_t n = static_cast<std::size_t>(d - anfang);
+  gExp.blockLaenge += n;
+  return n;
+}
+
+// A tag line into the block when the value is not empty.
+void Wert(char letter, std::string_view value) {
+  if (value.empty()) return;
+  Dazu(letter);
+  Umgesetzt(value);
+  Dazu("\r\n");
+}
+
+// The pieces of a line too long for the line length: broken at the last blank that still fits
+// (the blank itself goes), else hard.
+void Umbrechen(char prefix, std::string_view s, std::size_t max) {
+  while (s.size() > max) {
+    const std::size_t blank = s.find_last_of(' ', max);
+    Dazu(prefix);
+    Dazu(s.substr(0, blank == std::string_view::npos ? max : blank));
+    Dazu("\r\n");
+    s.remove_prefix(blank == std::string_view::npos ? max : blank + 1);
+  }
+  Dazu(prefix);
+  Dazu(s);
+  Dazu("\r\n");
 }
 
 void Fix(std::uint16_t nr, std::uint8_t zustand) {
@@ -190,10 +267,15 @@ Text RenStempel(const tGrupRen& r) {
 tExportHooks& ExportHooks = gExp.hooks;
 
 void KopfZeileOut(char letter, const Text& value) {
-  if (!value.empty()) Aus(Text(1, letter) + UmlautText(value));
+  Wert(letter, value);
+  Raus();
 }
 
-void FlagZeileOut(char letter, bool flag) { Aus(Text(1, letter) + (flag ? "+" : "-")); }
+void FlagZeileOut(char letter, bool flag) {
+  Dazu(letter);
+  Aus(flag ? "+" : "-");
+  Raus();
+}
 
 bool IstEmpfaenger(const tPar& rec) {
   const std::int16_t nr = AktUser->Nummer, woche = QuorVar.WochenSysop;
@@ -205,27 +287,34 @@ bool IstAbsender(const tPar& rec) {
   return rec.Autor == nr || (rec.Autor == kSysopNr && woche != 0 && nr == woche);
 }
 
-void TextOut(std::string& out, std::string_view text, std::size_t bodyStart, bool raw,
-             std::uint16_t w) {
-  const std::array<Text, 256>& tab = Tabelle();
+// The stored text as outfile lines: ">" before the body start, ":" from it on, in the caller's
+// set unless raw, broken at the line length w (0: not broken).
+void TextOut(std::string_view text, std::size_t bodyStart, bool raw, std::uint16_t w) {
   const std::size_t max = raw || w == 0 ? 0 : std::max<std::size_t>(w - 1u, 1);
-  std::string zeile;
+  const std::size_t ende = std::min(text.find(kCtrlZ), text.size());
   std::size_t pos = 0;
-  while (pos < text.size() && text[pos] != kCtrlZ) {
-    const std::size_t start = pos;
-    zeile.clear();
-    while (pos < text.size()) {
-      const char c = text[pos];
-      if (c == kCtrlZ) break;
-      ++pos;
-      if (c == '\r') break;
-      if (c == '\n') continue;
-      if (raw)
-        zeile += c;
-      else
-        zeile += tab[static_cast<unsigned char>(c)];
+  while (pos < ende) {
+    const char prefix = pos < bodyStart ? '>' : ':';
+    std::size_t cr = text.find('\r', pos);
+    if (cr == std::string_view::npos || cr > ende) cr = ende;
+    const std::string_view stueck = text.substr(pos, cr - pos);
+    pos = cr < ende ? cr + 1 : ende;
+    Dazu(prefix);
+    const std::size_t anfang = gExp.blockLaenge;
+    if (!raw) {
+      Umgesetzt(stueck);
+    } else {
+      for (char c : stueck)
+        if (c != '\n') Dazu(c);
     }
-    Ausgeben(out, start < bodyStart ? '>' : ':', zeile, max);
+    const std::size_t n = gExp.blockLaenge - anfang;
+    if (max > 0 && n > max) {
+      gExp.zeile.assign(gExp.block.get() + anfang, n);
+      gExp.blockLaenge = anfang - 1;
+      Umbrechen(prefix, gExp.zeile, max);
+    } else {
+      Dazu("\r\n");
+    }
   }
 }
 
@@ -255,50 +344,52 @@ void MittExport(const tPar& rec, bool oeffentlich) {
   const std::uint16_t tag = kopfDatum ? kopf.KopfTag : rec.Tag.get();
   const std::uint16_t minuten = kopfDatum ? kopf.KopfMinuten : rec.Minuten.get();
 
-  Aus("#" + UmlautText(MsgNummerText(rec, false)));
-  if (oeffentlich && verteiler >= 1 && verteiler <= 3) KopfZeileOut('D', Text(1, "LQN"[verteiler - 1]));
-  KopfZeileOut('I', !kopf.MID.empty() ? kopf.MID : MsgIdBilden(idTag, idMinuten, rec));
-  KopfZeileOut('O', kopf.Box);
-  KopfZeileOut('V', kopf.Von);
-  Text name = kopf.Name;
-  if (!oeffentlich && name.empty() && QuorPMRealName)
-    name = TrimRight(kopf.Von.substr(0, kopf.Von.find('@')));
-  KopfZeileOut('N', name);
-  KopfZeileOut('A', kopf.An);
-  KopfZeileOut('W', !kopf.Wg.empty() ? kopf.Wg : rec.Betreff.str());
-  KopfZeileOut('E', Stempel(tag, minuten));
-  if (oeffentlich)
-    KopfZeileOut('G', GrupName(g));
+  Dazu('#');
+  Umgesetzt(MsgNummerText(rec, false));
+  Dazu("\r\n");
+  if (oeffentlich && verteiler >= 1 && verteiler <= 3) Wert('D', std::string_view("LQN").substr(verteiler - 1, 1));
+  Wert('I', !kopf.MID.empty() ? kopf.MID : MsgIdBilden(idTag, idMinuten, rec));
+  Wert('O', kopf.Box);
+  Wert('V', kopf.Von);
+  if (!oeffentlich && kopf.Name.empty() && QuorPMRealName)
+    Wert('N', TrimRight(kopf.Von.substr(0, kopf.Von.find('@'))));
   else
-    KopfZeileOut('B', StatusWert(rec));
-  if (rec.BezugId.Box != 0) KopfZeileOut('-', MsgNummerText(rec, true));
-  KopfZeileOut('R', kopf.RID);
-  KopfZeileOut('Y', kopf.Gate);
-  KopfZeileOut('M', kopf.Mime);
-  KopfZeileOut('T', kopf.Antw);
-  KopfZeileOut('F', kopf.FUp);
-  KopfZeileOut('S', kopf.Abs);
-  KopfZeileOut('=', kopf.Xref);
-  if (TauschPartnerArt != kPartnerUser) KopfZeileOut('X', rec.RFlag ? "R-" : "R+");
+    Wert('N', kopf.Name);
+  Wert('A', kopf.An);
+  Wert('W', !kopf.Wg.empty() ? kopf.Wg : rec.Betreff.str());
+  Wert('E', Stempel(tag, minuten));
+  if (oeffentlich)
+    Wert('G', grp != nullptr ? std::string_view(grp->Name) : std::string_view());
+  else
+    Wert('B', StatusWert(rec));
+  if (rec.BezugId.Box != 0) Wert('-', MsgNummerText(rec, true));
+  Wert('R', kopf.RID);
+  Wert('Y', kopf.Gate);
+  Wert('M', kopf.Mime);
+  Wert('T', kopf.Antw);
+  Wert('F', kopf.FUp);
+  Wert('S', kopf.Abs);
+  Wert('=', kopf.Xref);
+  if (TauschPartnerArt != kPartnerUser) Wert('X', rec.RFlag ? "R-" : "R+");
 
   if (!ExportOhneText) {
-    if (grp != nullptr && grp->PaidOnly && !IstZahlerRec(*AktUser)) {
+    if (grp != nullptr && grp->PaidOnly && !IstZahlerRec(*AktUser))
       Aus(">Sie haben leider keinen $");
-    } else {
-      std::string out;
-      out.reserve(text.size() + text.size() / 8 + 64);
-      TextOut(out, text, body, !kopf.Mime.empty(), gExp.breite);
-      TxWrite(OutFileText, out);
-    }
+    else
+      TextOut(text, body, !kopf.Mime.empty(), gExp.breite);
   }
+  Raus();
   ++gExp.zaehler;
 }
 
 void PmStatusOut(const tPar& rec) {
-  Aus("#" + UmlautText(MsgNummerText(rec, false)));
-  KopfZeileOut('E', Stempel(rec.Tag, rec.Minuten));
-  KopfZeileOut('B', StatusWert(rec));
-  if (TsModus) KopfZeileOut('I', MsgIdText(rec));
+  Dazu('#');
+  Umgesetzt(MsgNummerText(rec, false));
+  Dazu("\r\n");
+  Wert('E', Stempel(rec.Tag, rec.Minuten));
+  Wert('B', StatusWert(rec));
+  if (TsModus) Wert('I', MsgIdText(rec));
+  Raus();
   Fix(rec.Nummer, 1);
 }
 
@@ -309,11 +400,12 @@ void RenExport() {
   Aus("#REN");
   for (; r; r = NextRen()) {
     if (r->NurSysop && !sysop) continue;
-    Aus(":O" + UmlautText(r->AlterName.str()));
-    Aus(":N" + UmlautText(r->NeuerName.str()));
+    Wert(':', "O" + r->AlterName.str());
+    Wert(':', "N" + r->NeuerName.str());
     Aus(":D" + RenStempel(*r));
     RenBis = r->Stamp();
   }
+  Raus();
   tRenStamp jetzt{};
   std::uint16_t tag = 0;
   do {

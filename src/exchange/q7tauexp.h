@@ -25,11 +25,6 @@ void FlagZeileOut(char letter, bool flag);
 bool IstEmpfaenger(const tPar& rec);
 bool IstAbsender(const tPar& rec);
 
-// The stored text as outfile lines: ">" before the body start, ":" from it on, umlauts in the
-// caller's set unless raw, broken at the line length w (0: not broken). Appended to out.
-void TextOut(std::string& out, std::string_view text, std::size_t bodyStart, bool raw,
-             std::uint16_t w);
-
 // The three block writers. MittExport writes nothing for a public message its distribution keeps
 // from this partner.
 void MittExport(const tPar& rec, bool oeffentlich);
