@@ -1,7 +1,8 @@
 // The export of an exchange: 20,000 new public messages of about 2 KB (lines of up to 79
 // characters, umlauts) into the outfile for a caller with line length 79 and umlaut set 4, as a
 // ratio to cat of their texts into a file; and the personal walk over a full base of 65534
-// messages with 100 for the caller, as a ratio to cat of MSG-PERS.PAR. Exit status 1 when an
+// messages with 100 for the caller, as a ratio to cat of MSG-PERS.PAR. The tag lines alone ("/X")
+// show the share of the per-message work. Exit status 1 when an
 // export missed a message.
 #include <cstdio>
 #include <cstdlib>
@@ -147,10 +148,15 @@ int Run() {
   const double catDat = Cat(dir + "MSG-ALLG.DAT", dir + "cat.txt");
   std::printf("%d public messages, cat of their texts (%ju bytes): %.2f ms\n", kPublic,
               static_cast<std::uintmax_t>(fs::file_size(dir + "MSG-ALLG.DAT")), catDat * 1e3);
-  const double allg = bench::Best(3, [&] { Exportieren(kExpON); });
-  if (Bloecke(dir) != kPublic) ++wrong;
-  std::printf("%-46s %9.2f ms  %6.2fx cat (outfile %ju bytes)\n", "export of them all (ON)", allg * 1e3,
-              allg / catDat, static_cast<std::uintmax_t>(fs::file_size(dir + "OutFile.txt")));
+  for (bool ohneText : {false, true}) {
+    ExportOhneText = ohneText;
+    const double allg = bench::Best(3, [&] { Exportieren(kExpON); });
+    if (Bloecke(dir) != kPublic) ++wrong;
+    std::printf("%-46s %9.2f ms  %6.2fx cat (outfile %ju bytes)\n",
+                ohneText ? "their tag lines alone (/X)" : "export of them all (ON)", allg * 1e3,
+                allg / catDat, static_cast<std::uintmax_t>(fs::file_size(dir + "OutFile.txt")));
+  }
+  ExportOhneText = false;
 
   const double catPar = Cat(dir + "MSG-PERS.PAR", dir + "cat.txt");
   std::printf("%d personal messages, cat of MSG-PERS.PAR (%ju bytes): %.2f ms\n", kPersonal,

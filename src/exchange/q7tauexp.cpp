@@ -33,7 +33,8 @@ constexpr char kCtrlZ = 26;
 struct Umsetzung {
   std::array<std::array<char, 2>, 256> form{};
   std::array<std::uint8_t, 256> laenge{};
-  bool einzeln = false;  // every character but the line feed stays one character
+  bool einzeln = false;  // every character but the line feed stays one character ...
+  std::array<unsigned char, 256> eins{};  // ... this one
 };
 
 struct TauExpState {
@@ -86,6 +87,7 @@ const Umsetzung& Tabelle() {
       const Text f = UmlautZeichen(static_cast<char>(c));
       u.laenge[k] = static_cast<std::uint8_t>(std::min<std::size_t>(f.size(), 2));
       for (std::size_t i = 0; i < u.laenge[k]; ++i) u.form[k][i] = f[i];
+      u.eins[k] = static_cast<unsigned char>(u.form[k][0]);
     }
     u.laenge['\n'] = 0;
     u.einzeln = true;
@@ -101,8 +103,9 @@ std::size_t Umgesetzt(std::string_view s) {
   const Umsetzung& u = Tabelle();
   char* const anfang = Platz(s.size() * 2);
   if (u.einzeln && s.find('\n') == std::string_view::npos) {
-    for (std::size_t i = 0; i < s.size(); ++i)
-      anfang[i] = u.form[static_cast<unsigned char>(s[i])][0];
+    const unsigned char* q = reinterpret_cast<const unsigned char*>(s.data());
+    unsigned char* z = reinterpret_cast<unsigned char*>(anfang);
+    for (std::size_t i = 0; i < s.size(); ++i) z[i] = u.eins[q[i]];
     gExp.blockLaenge += s.size();
     return s.size();
   }
