@@ -15,6 +15,8 @@
 #include "calls/q7neulog.h"
 #include "calls/q7user.h"
 #include "calls/q7utilg.h"
+#include "exchange/q7taucmd.h"
+#include "exchange/q7tauexp.h"
 #include "exchange/q7taulow.h"
 #include "exchange/q7tausch.h"
 #include "exchange/q7zaehl.h"
@@ -212,6 +214,14 @@ void TauschStart() {
   TauschHooks.tauschLogin = [] { return TauschLogin != 0; };
   TauschHooks.anzeigeName = [] { return AktUserName; };
   TauschHooks.writeExternCfg = WriteExternCfg;
+  TauCmdInit();
+  KommandoHooks.gastTausch = [] { return GastTauschLogin != 0; };
+  KommandoHooks.geizhalsTauschLimit = [] { return GeizhalsTauschLimit; };
+  KommandoHooks.exitEvent = [](std::int16_t n) { ExitEvent = n; };
+  TauExpInit();
+  ExportHooks.neuePMsWeniger = [] {
+    if (NeuePMs > 0) --NeuePMs;
+  };
 }
 
 // The message menus and the personal messages, with the call's counters and the sysop of the week.
