@@ -14,6 +14,7 @@
 #include "calls/q7neulog.h"
 #include "calls/q7user.h"
 #include "calls/q7utilg.h"
+#include "exchange/q7tauimp.h"
 #include "exchange/q7taulow.h"
 #include "exchange/q7tausch.h"
 #include "exchange/q7zaehl.h"
@@ -113,6 +114,17 @@ void TauschStart() {
   TauschHooks.anzeigeName = [] { return AktUserName; };
 }
 
+// The infile import, with what it needs of the call handling.
+void TauImpStart() {
+  TauImpInit();
+  AddNachAnruf(ImportFreigeben);
+  TauschHooks.importMitt = ImportMitt;
+  ImportHooks.gastTausch = [] { return GastTauschLogin != 0; };
+  ImportHooks.neuePMsWeniger = [] {
+    if (NeuePMs > 0) --NeuePMs;
+  };
+}
+
 // The sysop part, with what it needs of the call handling.
 void SysopStart() {
   SysOpInit();
@@ -144,7 +156,7 @@ constexpr tModulInit kModulInits[] = {
     {"q7front", nullptr},           {"q7packer", PackerInit},         {"q7text", TextUnitInit},
     {"q7call", CallUnitInit},       {"q7prakt", nullptr},          {"q7proneu", nullptr},
     {"q7usrlis", nullptr},          {"q7grpvrw", nullptr},         {"q7usred", nullptr},
-    {"q7meter", nullptr},           {"q7sysop", SysopStart},          {"q7tauimp", nullptr},
+    {"q7meter", nullptr},           {"q7sysop", SysopStart},          {"q7tauimp", TauImpStart},
     {"q7tauinf", nullptr},          {"q7main", InitMain},
 };
 
