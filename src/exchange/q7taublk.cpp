@@ -165,7 +165,7 @@ void VEPflicht() {
   if (!box.empty()) {
     std::int16_t gate = 0;
     bool domain = false;
-    if (RouteAdr(box, kMaxText, gate, domain) == OwnBoxNr) {
+    if (RouteAdr(box, kMaxText, gate, domain) == OwnBoxNr && gate == 0) {
       Ablehnen("?Absender dieser Box nicht erlaubt");
       return;
     }
