@@ -83,6 +83,7 @@ void Fuellen(DupTab& t, char kind) {
   const std::int16_t ich = AktUser->Nummer;
   const bool wochen = IstWochenSysop();
   const std::uint16_t ab = TauschDatum > 7 ? static_cast<std::uint16_t>(TauschDatum - 7) : 1;
+  ResPar(kind);
   for (tPar* p = GetParDir(kind, 'D', ab); p != nullptr; p = NextPar()) {
     if (!ParOk(p) || p->Art != kind) continue;
     if (p->Autor != ich && !(wochen && p->Autor == -1)) continue;
