@@ -53,7 +53,7 @@ TEST_F(BlockTest, TagSetsAndPartnerKindsGiveTheirKindOrTheRefusal) {
       {4, {"AJens Meier", "BQ"}, 0, "?\"BQ\" illegal, nur Z/G/W/K/X erlaubt"},
       {4, {"AKeiner Da", "WHallo", ":t"}, 0, ""},
       {4, {"GTECHNIK", "WHallo", ":t"}, 'A', "=A1@TESTBOX"},
-      {4, {"GTECHNIK", "WHallo", "DQ", "Xr-", ":t"}, 'A', "!X-Zeile: R-Flag nur für Gates erlaubt."_cp},
+      {4, {"GTECHNIK", "WHallo", "DQ", "Xr-", ":t2"}, 'A', "!X-Zeile: R-Flag nur für Gates erlaubt."_cp},
       {4, {"GNIX", "WHallo", ":t"}, 0, "?Gruppe \"NIX\" nicht gefunden"},
       {4, {"GTEXTE", "WHallo", ":t"}, 0, "?In dieser Gruppe dürfen nur Mitglieder schreiben."_cp},
       {4, {"GTECHNIK", ":t"}, 0, "? G :"},
