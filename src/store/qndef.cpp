@@ -1,5 +1,6 @@
 #include "store/qndef.h"
 
+#include <array>
 #include <cstring>
 #include <vector>
 
@@ -76,13 +77,19 @@ void ReadNetGrp(tNetGrpTab& tab) {
 }  // namespace
 
 void Crc16Update(std::uint16_t& crc, const void* buf, std::size_t len) {
+  static const auto kTab = [] {
+    std::array<std::uint16_t, 256> t{};
+    for (int i = 0; i < 256; ++i) {
+      std::uint16_t c = static_cast<std::uint16_t>(i << 8);
+      for (int b = 0; b < 8; ++b) c = static_cast<std::uint16_t>((c & 0x8000) ? (c << 1) ^ 0x1021 : c << 1);
+      t[static_cast<std::size_t>(i)] = c;
+    }
+    return t;
+  }();
   const auto* p = static_cast<const std::uint8_t*>(buf);
   std::uint16_t c = crc;
-  for (std::size_t i = 0; i < len; ++i) {
-    c = static_cast<std::uint16_t>(c ^ (p[i] << 8));
-    for (int b = 0; b < 8; ++b)
-      c = static_cast<std::uint16_t>((c & 0x8000) ? (c << 1) ^ 0x1021 : c << 1);
-  }
+  for (std::size_t i = 0; i < len; ++i)
+    c = static_cast<std::uint16_t>((c << 8) ^ kTab[((c >> 8) ^ p[i]) & 0xFF]);
   crc = c;
 }
 

@@ -110,5 +110,24 @@ TEST_F(DupTest, RefusedReplyLeavesItsParentAlone) {
   EXPECT_EQ(Kopf('P', 1).Zustand, 'N') << "a reply not stored answers nothing";
 }
 
+// The command-line exchange keeps the data files open: a switch between the kinds keeps both.
+TEST_F(DupTest, KeptOpenBasesStoreAlternatingKinds) {
+  KeepOpen = true;
+  std::vector<std::vector<std::string>> bloecke;
+  for (int i = 1; i <= 6; ++i)
+    bloecke.push_back(i % 2 ? Pm(std::to_string(i), "Jens Meier", "P" + std::to_string(i), "p")
+                            : std::vector<std::string>{"#" + std::to_string(i), "GTECHNIK", "WA" + std::to_string(i), ":a"});
+  bloecke.push_back({"#7", "-2", ":Antwort"});
+  bloecke.push_back(Pm("8", "Jens Meier", "P1", "p"));
+  const std::string log = Import(Infile(bloecke));
+  EXPECT_EQ(Anzahl('P'), 3) << log;
+  EXPECT_EQ(Anzahl('A'), 4) << log;
+  EXPECT_EQ(Kopf('A', 4).Vorgaenger, 1) << log;
+  EXPECT_EQ(Kopf('A', 1).Antworten, 1);
+  EXPECT_TRUE(Hat(log, "?Dupe zu #P1@TESTBOX vom 23.12.26 10:00")) << log;
+  for (std::uint16_t n = 1; n <= 3; ++n) EXPECT_EQ(Body('P', n), "p\r");
+  KeepOpen = false;
+}
+
 }  // namespace
 }  // namespace quor

@@ -54,6 +54,10 @@ void BoxMachen(const fuzz::FuzzBox& box) {
   box.Write("QUORVAR.DAT", "");
   box.Write("QUSER.DAT", Bytes(Nutzer(1, "JENS", "MEIER")) + Bytes(Nutzer(2, "JOHANN", "MEIER")) +
                              Bytes(Nutzer(3, "KARL", "WEG")) + Bytes(Nutzer(4, "EVA", "STRAUSS")));
+  tBen gate = Nutzer(-3, "FIDO", "GATE");
+  gate.Fachtitel = "Fido-Gate";
+  box.Write("QU-3.DAT", Bytes(gate));
+  box.Write("QU-1002.DAT", Bytes(Nutzer(-1002, "QUOR", "NORD")));
   std::string g;
   for (const char* n : {"TECHNIK", "TEXTE", "ANONYM"}) {
     tGrup r{};
