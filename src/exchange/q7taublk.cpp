@@ -23,6 +23,8 @@ namespace {
 
 struct BlkState {
   std::unordered_map<Text, tTempId> tempIds;
+  // The names and Fachtitel of the users named so far: the user file is read once per user.
+  std::unordered_map<std::int16_t, std::pair<Text, Text>> titel;
 };
 BlkState gBlk;
 
@@ -108,6 +110,16 @@ void KopieMachen(char kind, const tPar& quelle, int k, const Text& absender) {
   if (const tPar* p = GetPar('P', n)) GespeichertMelden(*p);
 }
 
+// A user's name in name case and his Fachtitel (empty without one).
+const std::pair<Text, Text>& Fachtitel(std::int16_t nr) {
+  auto it = gBlk.titel.find(nr);
+  if (it != gBlk.titel.end()) return it->second;
+  std::pair<Text, Text> v;
+  if (const tBen* u = GetULD(nr))
+    v = {NameCase(u->Vorname.str()) + " " + NameCase(u->Nachname.str()), u->Fachtitel.str()};
+  return gBlk.titel.emplace(nr, std::move(v)).first->second;
+}
+
 void NichtErlaubt() {
   const std::uint32_t s = B().tags;
   Text zeile = "?";
@@ -120,8 +132,11 @@ void NichtErlaubt() {
 
 }  // namespace
 
-void TempIdsLeeren() { gBlk.tempIds.clear(); }
-void TempIdsFrei() { std::unordered_map<Text, tTempId>().swap(gBlk.tempIds); }
+void TempIdsLeeren() {
+  gBlk.tempIds.clear();
+  gBlk.titel.clear();
+}
+void TempIdsFrei() { gBlk = BlkState{}; }
 
 void TempIdEintragen(const Text& name, char art, const tMsgId& id) {
   gBlk.tempIds.insert_or_assign(name, tTempId{name, art, id});
@@ -143,9 +158,8 @@ void EmpfaengerPruefen(Text& name, std::int16_t& nummer, bool anyAddress) {
   if (nummer > 0) {
     if (nummer == Ich()) {
       ImpMeldung("!Selbstgespräche sind ein Zeichen psychischer Labilität!"_cp);
-    } else if (const tBen* u = GetULD(nummer); u != nullptr && !u->Fachtitel.str().empty()) {
-      ImpMeldung("!" + NameCase(u->Vorname.str()) + " " + NameCase(u->Nachname.str()) + " : " +
-                 u->Fachtitel.str());
+    } else if (const auto& [name, titel] = Fachtitel(nummer); !titel.empty()) {
+      ImpMeldung("!" + name + " : " + titel);
     }
   }
   name = EmpfaengerName;
@@ -478,8 +492,7 @@ void MittSpeichern(char kind, bool isReply) {
   if (b.Hat('I')) zeile("MId : " + b.W('I'));
   if (b.Hat('R')) zeile("RId : " + b.W('R'));
   if (TauschPartnerArt == kPartnerGate) {
-    const tBen* g = GetULD(Ich());
-    zeile("Gate: " + (g != nullptr ? g->Fachtitel.str() : Text()) + AtOwnBox);
+    zeile("Gate: " + Fachtitel(Ich()).second + AtOwnBox);
   } else if (TauschPartnerArt == kPartnerBox && b.Hat('Y')) {
     zeile("Gate: " + b.W('Y'));
   }

@@ -261,5 +261,22 @@ TEST_F(BlockTest, RefusedBlockBetweenTwoGoodOnesStoresNothing) {
   EXPECT_EQ(Sent().find("#3 - Fehler"), std::string::npos);
 }
 
+TEST_F(BlockTest, FachtitelOfRecipientsAndGateways) {
+  tBen* u = GetULD(1);
+  u->Fachtitel = "Kfz-Meister";
+  PutUL();
+  std::string log = Import({"#1", "AJens Meier", "WB", ":t", "#2", "AJens Meier", "WC", ":t", "#"});
+  EXPECT_NE(log.find("#1\r\n!Jens Meier : Kfz-Meister\r\n=P1"), std::string::npos) << log;
+  EXPECT_NE(log.find("#2\r\n!Jens Meier : Kfz-Meister\r\n=P2"), std::string::npos) << log;
+  tBen gate{};
+  gate.Nummer = -3;
+  gate.Status = 'N';
+  gate.Fachtitel = "Fido-Gate";
+  box.Write("QU-3.DAT", std::string(reinterpret_cast<const char*>(&gate), sizeof gate));
+  Als(-3);
+  log = Import({"#3", "AJens Meier", "WB", ":t", "VHans @ FIDO", "E" + TauschZeitText(Today(), 540), "#"});
+  EXPECT_NE(TextVon('P', 3).find("\rGate: Fido-Gate @ TESTBOX\r\r"), std::string::npos) << TextVon('P', 3) << log;
+}
+
 }  // namespace
 }  // namespace quor
