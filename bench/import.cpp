@@ -31,6 +31,7 @@ namespace fs = std::filesystem;
 constexpr int kMessages = 5000;
 
 std::string gBin;  // the folder of the built programs
+bool gKeep = false;  // --keep: the box folders stay for a profiler
 
 void Put(const std::string& path, const std::string& bytes) {
   std::ofstream(path, std::ios::binary) << bytes;
@@ -222,11 +223,15 @@ Figures Measure(int base) {
   std::printf("  base of %d: %zu stored; import %.1fx cp, the same again (duplicates) %.1fx cp\n", base,
               static_cast<std::size_t>(stored), f.first, f.again);
   std::error_code ec;
-  fs::remove_all(dir, ec);
+  if (gKeep)
+    std::printf("  kept: %s\n", dir.c_str());
+  else
+    fs::remove_all(dir, ec);
   return f;
 }
 
-int Run(const char* self) {
+int Run(const char* self, bool keep) {
+  gKeep = keep;
   gBin = fs::absolute(fs::path(self)).parent_path().string() + "/";
   std::printf("quor /T, %d messages of about 2 KB (goal: at most 30x and 11x)\n", kMessages);
   const Figures gross = Measure(50000);
@@ -239,4 +244,6 @@ int Run(const char* self) {
 }  // namespace
 }  // namespace quor
 
-int main(int, char** argv) { return quor::Run(argv[0]); }
+int main(int argc, char** argv) {
+  return quor::Run(argv[0], argc > 1 && std::strcmp(argv[1], "--keep") == 0);
+}
