@@ -160,8 +160,11 @@ void MsgBlock() {
 // once, at its end.
 void Festschreiben() {
   if (!KeepOpen) return;
-  if (ParFile.IsOpen()) Commit(ParFile);
-  if (DatFile.IsOpen()) Commit(DatFile);
+  for (char kind : {'P', 'A'}) {
+    ResPar(kind);
+    Commit(DatFile);
+    Commit(ParFile);
+  }
   ResetUser();
 }
 

@@ -282,7 +282,7 @@ TEST_F(TauschLoginE2e, ExchangeLoginMovesInfileAndOutfile) {
     const std::string out = Download(m);
     EXPECT_EQ(out.rfind("#HEAD\r\n:T12.06.97\r\n", 0), 0u) << C().received.substr(m);
     EXPECT_NE(out.find(":U" + NameCase(Utf8ToCp437(c.name)) + "\r\n"), std::string::npos) << out;
-    EXPECT_NE(out.find("\r\n#LOG\r\n#\r\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("\r\n#LOG\r\n:#CMD\r\n:#\r\n#\r\n"), std::string::npos) << out;
     ASSERT_TRUE(LogHas("Tausch-Ok", ++calls)) << Log();
     EXPECT_EQ(test::Count(Log(), "UL:A"), calls) << Log();
     EXPECT_EQ(test::Count(Log(), "DL:A"), calls) << Log();
