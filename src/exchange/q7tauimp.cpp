@@ -91,6 +91,10 @@ void CmdBlock() {
 }
 
 void UplBlock() {
+  if (ImportHooks.uplBlock) {
+    ImportHooks.uplBlock();
+    return;
+  }
   while (gImp.zeile[0] != '#') ZeileLesen();
 }
 

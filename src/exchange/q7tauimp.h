@@ -25,9 +25,10 @@ inline constexpr std::uint32_t TagMask(char tag) {
   return std::uint32_t{1} << kImpTags.find(tag);
 }
 
-// What the import needs of the call handling and of the personal-message module above it. Until
-// they are installed the exchange is no guest exchange, new personal messages are not counted and
-// copies are not made (no message is stored).
+// What the import needs of the call handling, of the personal-message module above it and of the
+// upload announcements. Until they are installed the exchange is no guest exchange, new personal
+// messages are not counted, copies are not made (no message is stored) and the lines of an
+// upload announcement are passed over.
 struct tImportHooks {
   bool (*gastTausch)() = [] { return false; };
   void (*neuePMsWeniger)() = [] {};
@@ -37,6 +38,9 @@ struct tImportHooks {
       [](char, const tPar&, std::int16_t, const Text&, const Text&, const Text&) {
         return std::uint16_t{0};
       };
+  // Reads an upload announcement from the line after its "#UPL" to the next block (ImpZeile on
+  // the line beginning "#" when it returns).
+  void (*uplBlock)() = nullptr;
 };
 extern tImportHooks& ImportHooks;
 
@@ -84,6 +88,7 @@ void ImportFreigeben();
 
 // The line readers of a message block, on the current line (ImpZeile).
 extern Text& ImpZeile;
+// The next line (ImpZeile; "#" at the end of the infile); false at the end.
 bool ZeileLesen();
 void ZeileKonvertieren(Text& s);
 void TagZeile();
