@@ -1,5 +1,7 @@
 #include "exchange/q7tauimp.h"
 
+#include <algorithm>
+
 #include "base/q7fileio.h"
 #include "base/q7glob.h"
 #include "base/q7str.h"
@@ -25,17 +27,51 @@ struct ImpState {
   std::size_t pos = 0;     // how much of it was taken
   bool eof = false;
   bool puffer = false;     // the text buffer is allocated
+  std::string daten;       // the whole infile, when it could be read at once
+  std::size_t lesePos = 0;
+  bool ganz = false;
   unsigned char karte[256]{};  // the caller's umlaut codes and control characters mapped
 };
 ImpState gImp;
 
 constexpr std::size_t kTextPuffer = 17124;
 
+// The infile at once, where its device allows: line by line through the device costs a call per
+// character.
+void InfileLaden() {
+  gImp.daten.clear();
+  gImp.lesePos = 0;
+  const std::string_view art = InFileText.kind;
+  if (art == "memory")
+    gImp.daten.assign(InFileText.input, std::min(InFileText.inPos, InFileText.input.size()));
+  gImp.ganz = art == "memory" ||
+              (art == "file" && !InFileText.name.empty() && ReadWholeFile(InFileText.name, gImp.daten));
+}
+
+// The next line as the text device gives it: ended by CR LF, CR, LF or the character 26, which
+// also ends the infile.
+bool AusDaten(std::string& zeile) {
+  const std::string& d = gImp.daten;
+  std::size_t p = gImp.lesePos;
+  if (p >= d.size() || d[p] == ctl::EofChar) return false;
+  std::size_t e = p;
+  while (e < d.size() && d[e] != '\r' && d[e] != '\n' && d[e] != ctl::EofChar) ++e;
+  zeile.assign(d, p, e - p);
+  if (e < d.size() && d[e] == '\r') {
+    ++e;
+    if (e < d.size() && d[e] == '\n') ++e;
+  } else if (e < d.size() && d[e] == '\n') {
+    ++e;
+  }
+  gImp.lesePos = e;
+  return true;
+}
+
 bool PhysLesen() {
   gImp.phys.clear();
   gImp.pos = 0;
   if (gImp.eof) return false;
-  if (!TxReadLn(InFileText, gImp.phys)) {
+  if (!(gImp.ganz ? AusDaten(gImp.phys) : TxReadLn(InFileText, gImp.phys))) {
     gImp.eof = true;
     return false;
   }
@@ -314,6 +350,7 @@ void ImportMitt() {
   TxWriteLn(CallerText, "Mitteilungen werden importiert ...");
   KarteBauen();
   gImp.eof = false;
+  InfileLaden();
   ZeileLesen();
   if (gImp.zeile[0] != '#') {
     LogZeile("#FileAnfang");
@@ -351,6 +388,7 @@ void ImportFreigeben() {
   std::string().swap(gImp.block.text);
   gImp.puffer = false;
   std::string().swap(gImp.phys);
+  std::string().swap(gImp.daten);
   TempIdsFrei();
   DupTabellenFrei();
 }
