@@ -129,5 +129,24 @@ TEST_F(DupTest, KeptOpenBasesStoreAlternatingKinds) {
   KeepOpen = false;
 }
 
+// Equal fingerprints are only a hint: the stored message's "An" line decides.
+TEST_F(DupTest, TheAnLineConfirmsAMatch) {
+  for (const char* an : {"Jens Meyer", "Jens Meier"}) {
+    SCOPED_TRACE(an);
+    tPar rec{};
+    rec.Art = 'P';
+    rec.Autor = 4;
+    rec.Empfaenger = 1;
+    rec.Zustand = 'N';
+    rec.Betreff = "Hallo";
+    rec.Tag = Today();
+    const std::string text = "Von : Eva Strauß @ TESTBOX (Mi, 23.12.26 10:00)\rAn  : "_cp + an + " @ TESTBOX\r\rText\r";
+    MsgEintragen('P', rec, text.data(), static_cast<std::uint16_t>(text.size()));
+    const std::uint16_t vorher = Anzahl('P');
+    const std::string log = Import(Infile({Pm("1", "Jens Meier", "Hallo", "Text")}));
+    EXPECT_EQ(Anzahl('P'), vorher + (std::string(an) == "Jens Meyer" ? 1 : 0)) << log;
+  }
+}
+
 }  // namespace
 }  // namespace quor
