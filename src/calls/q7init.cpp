@@ -17,6 +17,7 @@
 #include "calls/q7utilg.h"
 #include "exchange/q7taucmd.h"
 #include "exchange/q7tauexp.h"
+#include "exchange/q7tauimp.h"
 #include "exchange/q7taulow.h"
 #include "exchange/q7tausch.h"
 #include "exchange/q7zaehl.h"
@@ -235,6 +236,17 @@ void LesenStart() {
   PersHooks.wochenSysop = [] { return SysopEigeneNr() == QuorVar.WochenSysop; };
 }
 
+// The infile import, with what it needs of the call handling.
+void TauImpStart() {
+  TauImpInit();
+  AddNachAnruf(ImportFreigeben);
+  TauschHooks.importMitt = ImportMitt;
+  ImportHooks.gastTausch = [] { return GastTauschLogin != 0; };
+  ImportHooks.neuePMsWeniger = [] {
+    if (NeuePMs > 0) --NeuePMs;
+  };
+}
+
 // The sysop part, with what it needs of the call handling.
 void SysopStart() {
   SysOpInit();
@@ -310,7 +322,7 @@ constexpr tModulInit kModulInits[] = {
     {"q7usred", UsrEdInit},
     {"q7meter", MeterUnitStart},
     {"q7sysop", SysopStart},
-    {"q7tauimp", nullptr},
+    {"q7tauimp", TauImpStart},
     {"q7tauinf", nullptr},
     {"q7main", InitMain},
 };

@@ -23,7 +23,7 @@ HostStream* HostOpen(const std::string& path, const char* mode, int& err) {
 }
 
 int HostGetc(HostStream* s) {
-  int c = std::fgetc(s->f);
+  int c = getc_unlocked(s->f);  // one thread: no lock per character
   return c == EOF ? -1 : c;
 }
 

@@ -37,6 +37,9 @@ struct DiskState {
   std::uint16_t LastSerial[2] = {0, 0};
   PutDataHook PutDataFault = nullptr;
   ParCache Cache;
+  // With KeepOpen the other kind's files wait here instead of being closed at every switch.
+  RecFile parkedPar, parkedDat;
+  char parkedArt = 0;
 };
 DiskState gDisk;
 
@@ -152,7 +155,19 @@ void ResPar(char kind) {
     PopStatus();
     return;
   }
-  CloseMsgBase();
+  if (KeepOpen && MsgArt != 0 && ParFile.IsOpen() && DatFile.IsOpen()) {
+    std::swap(gDisk.ParFile, gDisk.parkedPar);
+    std::swap(gDisk.DatFile, gDisk.parkedDat);
+    std::swap(gDisk.MsgArt, gDisk.parkedArt);
+    TheCache().count = 0;
+    ParCursor = 0;
+    if (MsgArt == kind && ParFile.IsOpen() && DatFile.IsOpen()) {
+      PopStatus();
+      return;
+    }
+  }
+  if (DatFile.IsOpen()) CloseFile(DatFile);
+  if (ParFile.IsOpen()) CloseFile(ParFile);
   Text base = MsgBaseName(kind);
   if (!OpenOrCreate(ParFile, base + ".PAR", sizeof(tPar), true)) OpenFailed(base + ".PAR");
   if (!OpenOrCreate(DatFile, base + ".DAT", 1, RecCount(ParFile) == 0)) {
@@ -170,6 +185,9 @@ void ResPar(char kind) {
 void CloseMsgBase() {
   if (DatFile.IsOpen()) CloseFile(DatFile);
   if (ParFile.IsOpen()) CloseFile(ParFile);
+  if (gDisk.parkedDat.IsOpen()) CloseFile(gDisk.parkedDat);
+  if (gDisk.parkedPar.IsOpen()) CloseFile(gDisk.parkedPar);
+  gDisk.parkedArt = 0;
   MsgArt = 0;
   TheCache().count = 0;
 }

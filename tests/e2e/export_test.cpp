@@ -104,19 +104,6 @@ void Fuellen(const test::TempBox& box) {
   box.Write("QGRUPPEN.REN", Bytes(r));
 }
 
-// The commands reach the command file only through the import of the infile's command blocks:
-// without it there is nothing to test here (it comes with the import of messages).
-bool ImportDa(const test::TempBox& box) {
-  if (!test::InFileBuilder().Commands({"TS"}).Write(box.Path("in/probe.txt"))) return false;
-  test::QuorProcess q;
-  int code = -1;
-  if (!q.Start(box.dir, {"/T", "Jürgen", "Meier", "in\\probe.txt", "out\\probe.txt"},
-               {{"QUOR_FAKE_TIME", kZeit}, {"QUOR_TIME_SPEED", "10"}}) ||
-      !q.WaitExit(code, 60))
-    return false;
-  return box.Read("out/probe.txt").find("\r\n:\"TS\"\r\n") != std::string::npos;
-}
-
 class ExportE2e : public ::testing::Test {
  protected:
   test::TempBox box;
@@ -130,7 +117,6 @@ class ExportE2e : public ::testing::Test {
     Fuellen(box);
     std::filesystem::create_directories(box.Path("in"));
     std::filesystem::create_directories(box.Path("out"));
-    if (!ImportDa(box)) GTEST_SKIP() << "the import does not fill the command file yet";
   }
   bool Tausch(const std::vector<std::string>& cmds) {
     if (!test::InFileBuilder().Commands(cmds).Write(box.Path("in/InFile.txt"))) return false;
@@ -202,7 +188,6 @@ class ExportLoginE2e : public test::BoxCallTest {
     Fuellen(box);
     std::filesystem::create_directories(box.Path("in"));
     std::filesystem::create_directories(box.Path("out"));
-    if (!ImportDa(box)) GTEST_SKIP() << "the import does not fill the command file yet";
     ASSERT_TRUE(quor.Start(box.dir, {}, {{"QUOR_FAKE_TIME", kZeit}, {"QUOR_TIME_SPEED", "10"}}));
   }
   std::size_t Mark() { return C().received.size(); }
