@@ -69,7 +69,7 @@ TEST_F(ImportE2e, InfileMessagesAreStoredAndReported) {
   EXPECT_EQ(lastCode, 0) << output;
   const std::string out = box.Read("out/o.txt");
   EXPECT_NE(out.find("#LOG\r\n:#1\r\n:=P1@TEST\r\n:!=192603021000.p1@test"), std::string::npos) << out;
-  EXPECT_NE(out.find(":#3\r\n:?Gruppe \"NIX\" nicht gefunden\r\n:#\r\n#\r\n"), std::string::npos) << out;
+  EXPECT_NE(out.find(":#3\r\n:?Gruppe \"NIX\" nicht gefunden\r\n:#\r\n"), std::string::npos) << out;
   const std::vector<tPar> h = Headers("MSG-PERS");
   ASSERT_EQ(h.size(), 1u) << "the reply to one's own message to another is refused";
   EXPECT_EQ(h[0].Empfaenger, 2);

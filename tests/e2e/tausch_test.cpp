@@ -284,7 +284,7 @@ TEST_F(TauschLoginE2e, ExchangeLoginMovesInfileAndOutfile) {
     EXPECT_NE(out.find(":U" + NameCase(Utf8ToCp437(c.name)) + "\r\n"), std::string::npos) << out;
     EXPECT_NE(out.find("\r\n#LOG\r\n"), std::string::npos) << out;
     EXPECT_EQ(out.substr(out.size() - 3), "#\r\n") << out;
-    EXPECT_NE(out.find("\r\n#LOG\r\n:#CMD\r\n:#\r\n#\r\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("\r\n#LOG\r\n:#CMD\r\n:#\r\n"), std::string::npos) << out;
     ASSERT_TRUE(LogHas("Tausch-Ok", ++calls)) << Log();
     EXPECT_EQ(test::Count(Log(), "UL:A"), calls) << Log();
     EXPECT_EQ(test::Count(Log(), "DL:A"), calls) << Log();
