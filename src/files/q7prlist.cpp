@@ -150,7 +150,9 @@ bool MaskeTest(const Text& mask, const Text& name) {
   std::size_t q = name.find('.');
   Text nb = name.substr(0, q).substr(0, 8);
   Text ne = q == Text::npos ? Text() : name.substr(q + 1).substr(0, 4);
-  return WildcardMatch(basis, nb) && WildcardMatch(ext, ne);
+  // An empty pattern stands for an empty part ("*." names without extension).
+  auto Passt = [](const Text& p, const Text& t) { return p.empty() ? t.empty() : WildcardMatch(p, t); };
+  return Passt(basis, nb) && Passt(ext, ne);
 }
 
 bool FileAuswahlTest(tAuswahl& a, const tProgFile& e) {
