@@ -42,7 +42,7 @@ class ListsTest : public ProneuTest {
     Heute = DayNumber(2, 3, 26);
     NeuFilesLaden();
     ListeDirekt = true;
-    PageLength = 0;
+    PageLength = UserPageLength = 0;
     platform::SetLargestFreeBlock(16 << 20);
   }
   void TearDown() override {
