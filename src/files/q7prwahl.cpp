@@ -193,7 +193,8 @@ Text KriterienText(tAuswahl& a, int klasse) {
       ++n;
       einer = v;
     }
-  const int definiert = KriterienZahl[klasse];
+  // What a dialog offers: the listed values and the value 0, defined in qprog.dat or not.
+  const int definiert = KriterienListe(klasse) + 1;
   if (n > definiert) return "Fehler";
   if (n == definiert) {
     set.set(256);

@@ -201,6 +201,10 @@ TEST_F(WahlTest, Summaries) {
   EXPECT_EQ(KriterienText(a, 1), "Nichts");
   a.Kategorien[1].set();
   EXPECT_EQ(KriterienText(a, 1), "Fehler");
+  box.Write("qprog.dat", KritRec(1, 1, "(D)OS") + KritRec(1, 2, "(L)inux"));  // no value 0
+  KriterienLaden();
+  AuswahlReset(a);
+  EXPECT_EQ(KriterienText(a, 1), "komplett") << "the value 0 is offered all the same";
 
   EXPECT_EQ(PrgTeilTitel(kAreaOeff), "Öffentlicher Programmteil"_cp);
   EXPECT_EQ(PrgTeilTitel(kAreaPers), "Persönlicher Programmteil"_cp);
