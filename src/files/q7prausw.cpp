@@ -1,12 +1,5 @@
 #include "files/q7prausw.h"
 
-#include "base/q7glob.h"
-#include "base/q7time.h"
-#include "files/q7prfile.h"
-#include "files/q7prot.h"
-#include "store/q7grplo.h"
-#include "store/q7usrdat.h"
-
 namespace quor {
 
 namespace {
