@@ -26,6 +26,7 @@
 #include "files/q7prodec.h"
 #include "files/q7proneu.h"
 #include "files/q7prot.h"
+#include "files/q7prwahl.h"
 #include "line/q7devio.h"
 #include "line/q7exec.h"
 #include "line/q7fossil.h"
@@ -270,6 +271,7 @@ void SysopStart() {
 // greeting and what it needs of the calls: the caller's class and the login-time table.
 void ProneuStart() {
   ProneuInit();
+  ListenHooksSetzen();
   if (ProgTeilOk) AddNachAnruf(NeuFilesSichern);
   GrussHooks.persProgZahl = PersProgZahl;
   ProgTeilHooks.progKlasse = [](int hour) -> std::uint8_t { return LoginZeiten[hour % 24].Prog; };

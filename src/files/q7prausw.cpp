@@ -1,12 +1,5 @@
 #include "files/q7prausw.h"
 
-#include "base/q7glob.h"
-#include "base/q7time.h"
-#include "files/q7prfile.h"
-#include "files/q7prot.h"
-#include "store/q7grplo.h"
-#include "store/q7usrdat.h"
-
 namespace quor {
 
 namespace {
@@ -24,31 +17,6 @@ struct AuswahlState {
 };
 AuswahlState gA;
 
-// Every file of the current area, every known criterion value wanted.
-void Grundstellung(tAuswahl& a) {
-  a.StartTag = 1;
-  a.EndTag = static_cast<std::int16_t>(Heute + 1);
-  a.Von = 1;
-  a.Bis = static_cast<std::int16_t>(a.Slot != 0 ? ParAnzahl(a.Slot) : 0);
-  a.Maske = "*.*";
-  a.Such1.clear();
-  a.Such2.clear();
-  a.Sortierung = AktUser != nullptr ? AktUser->ListSortierung : 0;
-  a.Bereich = AktPrgTeil;
-  a.ListArt = 'A';
-  a.Zeigen = true;
-  a.Maschinell = false;
-  a.Reserve = 0;
-  for (int c = 1; c <= 4; ++c) {
-    std::bitset<257>& set = a.Kategorien[static_cast<std::size_t>(c)];
-    set.reset();
-    int k = KriterienListe(c);
-    for (int p = 0; p < k; ++p) set.set(KriterienWerte[static_cast<std::size_t>(p)]);
-    set.set(0);
-  }
-  AlleBearbeiten = false;
-}
-
 }  // namespace
 
 bool& AlleBearbeiten = gA.alleBearbeiten;
@@ -65,18 +33,6 @@ Text& ListenTitel = gA.listenTitel;
 Text& ListMarkerAn = gA.markerAn;
 Text& ListMarkerAus = gA.markerAus;
 tProgTeilHooks& ProgTeilHooks = gA.hooks;
-
-void AuswahlReset(tAuswahl& a) {
-  if (ProgTeilHooks.auswahlReset != nullptr) ProgTeilHooks.auswahlReset(a);
-  else Grundstellung(a);
-}
-
-Text PrgTeilTitel(std::int16_t area) {
-  if (ProgTeilHooks.prgTeilTitel != nullptr) return ProgTeilHooks.prgTeilTitel(area);
-  if (area == kAreaOeff) return "Öffentlicher Programmteil"_cp;
-  if (area == kAreaPers) return "Persönlicher Programmteil"_cp;
-  return "Gruppen-PT " + GrupName(area);
-}
 
 void AuswahlStateInit() { gA = AuswahlState{}; }
 

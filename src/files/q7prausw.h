@@ -62,8 +62,6 @@ inline constexpr int kDialogDownload = 16, kDialogAbbruch = 17;
 inline constexpr int kDialogListe = 1, kDialogAendern = 2, kDialogErweitert = 3, kDialogLoeschen = 4;
 
 struct tProgTeilHooks {
-  // The selection context back to every file of the current area.
-  void (*auswahlReset)(tAuswahl& a) = nullptr;
   // The selection dialog: 16 the caller wants a file, 17 abort.
   int (*auswahlDialog)(tAuswahl& a, int mode, const Text& back) = nullptr;
   // Writes the list into the context's file: 0 or 252..254.
@@ -71,7 +69,8 @@ struct tProgTeilHooks {
   void (*listenFrei)() = nullptr;
   // The base name of the next list file (at most 8).
   Text (*listenDateiName)() = nullptr;
-  Text (*prgTeilTitel)(std::int16_t area) = nullptr;
+  // The tagging browser in place of the line picker: true when it chose files.
+  bool (*progTagg)(tAuswahl& a, bool loeschen, bool inhalt) = nullptr;
   // May the caller download from the area (the refusal told).
   bool (*downloadErlaubt)(std::int16_t area) = nullptr;
   void (*archivInhalt)(tAuswahl& a) = nullptr;
@@ -86,8 +85,9 @@ struct tProgTeilHooks {
 };
 extern tProgTeilHooks& ProgTeilHooks;
 
-// Through the hooks, with their stand-ins.
+// The selection context back to every file of the current area (the list module).
 void AuswahlReset(tAuswahl& a);
+// The title of an area (the selection dialog's module).
 Text PrgTeilTitel(std::int16_t area);
 
 // The module initialisation: the shared state and the hooks from scratch.

@@ -108,7 +108,8 @@ TEST_F(ProneuE2e, NewPersonalFilesTheMenuItsStatisticsAndTheSlotsAfterTheCall) {
   ASSERT_TRUE(Says("x", "O-Statistik: "));
   ASSERT_TRUE(Says("v", "ProgrammTeil  Version 3"));
   ASSERT_TRUE(Says("z", kProgMenue));
-  ASSERT_TRUE(Says("k", "Dieser Programmteil tut's noch nicht."));  // lists come later
+  ASSERT_TRUE(Says("k", "Kurze Liste"));
+  ASSERT_TRUE(Says("z", kProgMenue));
   ASSERT_TRUE(Says("p", "Persönlicher Programmteil: "_cp));
   ASSERT_TRUE(Says("z", kMenue));
   ASSERT_TRUE(Says("s", "Wollen Sie wirklich aufhören? (J/N) "_cp));

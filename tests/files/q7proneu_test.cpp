@@ -169,7 +169,8 @@ TEST_F(ProneuMenuTest, AListIsWrittenToAFileTypedAndErased) {
   tAuswahl a;
   NeuFilesLaden();
   a.Slot = static_cast<std::uint8_t>(PrgTeilWaehlen(0));
-  FileListe(a, 'K');  // no list generator yet
+  ProgTeilHooks.auswahlDialog = nullptr;  // without a dialog nothing is listed
+  FileListe(a, 'K');
   EXPECT_NE(Sent().find("Dieser Programmteil tut's noch nicht."), std::string::npos) << Sent();
 
   ProgTeilHooks.auswahlDialog = [](tAuswahl&, int mode, const Text&) { return mode == kDialogListe ? 1 : 17; };
