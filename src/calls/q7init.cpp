@@ -15,6 +15,7 @@
 #include "calls/q7neulog.h"
 #include "calls/q7user.h"
 #include "calls/q7utilg.h"
+#include "exchange/q7tauinf.h"
 #include "exchange/q7taulow.h"
 #include "exchange/q7tausch.h"
 #include "exchange/q7zaehl.h"
@@ -37,6 +38,7 @@
 #include "messages/q7msgein.h"
 #include "messages/q7utilt.h"
 #include "services/q7dienst.h"
+#include "services/q7bericht.h"
 #include "services/q7locinf.h"
 #include "services/q7meter.h"
 #include "line/q7text.h"
@@ -220,6 +222,33 @@ void ProneuStart() {
   ProgTeilHooks.klassenSperre = KlassenSperre;
 }
 
+// The infos of the exchange, with what they need of the calls and the services: the caller's
+// rights, the names of nets and languages, the local infos, the login times, the events and the
+// statistics reports.
+void TauInfStart() {
+  tTauInfHooks h;
+  h.istSysop = [] { return IstSysop; };
+  h.userKlasse = [] { return static_cast<std::uint8_t>(UserKlasse()); };
+  h.neuerUserErlaubt = [] { return NeuerUserErlaubt; };
+  h.benutzerName = BenutzerName;
+  h.netzName = NetzName;
+  h.sprachName = SprachName;
+  h.lokalInfo = [](int i, Text& datei, Text& menue, std::uint8_t& zugang) {
+    const tLocInfo& l = LocalInfos[i];
+    if (l.Select == 0) return false;
+    datei = l.Datei;
+    menue = l.Menue;
+    zugang = l.Zugang;
+    return true;
+  };
+  h.logInZeiten = LogInZeitenListe;
+  h.eventListe = EventListe;
+  h.meterStart = [] { MeterStart(false); };
+  h.meterExit = MeterExit;
+  h.meterBericht = [](const Text& info, TextDev& d) { return MeterBericht(MeterInfoTaste(info), d); };
+  TauInfInit(h);
+}
+
 // A module without an initialisation (yet) keeps its place with a null entry.
 constexpr tModulInit kModulInits[] = {
     {"HeapTune", nullptr},
@@ -267,7 +296,7 @@ constexpr tModulInit kModulInits[] = {
     {"q7meter", MeterUnitStart},
     {"q7sysop", SysopStart},
     {"q7tauimp", nullptr},
-    {"q7tauinf", nullptr},
+    {"q7tauinf", TauInfStart},
     {"q7main", InitMain},
 };
 
