@@ -117,6 +117,7 @@ struct InfState {
   bool lokal[kLokInfos] = {};
   std::uint32_t lokalCrc[kLokInfos] = {};
   bool statistik = false;
+  bool geprueft = false;  // the files are checked and the cache is loaded
   WrapState wrap;
   InfState() { std::memcpy(tab, kInfoTab, sizeof tab); }
 };
@@ -214,6 +215,7 @@ bool InfoSichtbar(std::uint8_t sicht) {
 }
 
 void InfoAnfragenLoeschen() {
+  if (!gI.geprueft) InfoStartPruefen();
   std::memset(gI.angefordert, 0, sizeof gI.angefordert);
   std::memset(gI.crc, 0, sizeof gI.crc);
   std::memset(gI.lokal, 0, sizeof gI.lokal);
@@ -480,6 +482,13 @@ void CrcCacheLaden() {
   CacheSchreiben();
 }
 
+void InfoStartPruefen() {
+  gI.geprueft = true;
+  for (int i = 1; i <= kInfoAnzahl; ++i)
+    if (gI.tab[i].Quelle <= 2) InfoDateiPruefen(i);
+  if (InfofileCRCcache) CrcCacheLaden();
+}
+
 void TauInfExit(int, bool) { gI.cache = nullptr; }
 
 void TauInfInit(const tTauInfHooks& hooks) {
@@ -488,9 +497,6 @@ void TauInfInit(const tTauInfHooks& hooks) {
   gI.hooks = hooks;
   AddExitProc(TauInfExit);
   InfofileCRCcache = ConfigBoolean("InfofileCRCcache", true);
-  for (int i = 1; i <= kInfoAnzahl; ++i)
-    if (gI.tab[i].Quelle <= 2) InfoDateiPruefen(i);
-  if (InfofileCRCcache) CrcCacheLaden();
   TauschHooks.exportInfos = ExportInfos;
   TauschHooks.infoReset = InfoAnfragenLoeschen;
 }

@@ -106,6 +106,9 @@ void CrcCachePruefen(int eintrag, const Text& name, const Text& pfad);
 // The CRC stored for a name; false when the name is not there.
 bool CrcCacheSuchen(const Text& name, std::uint16_t& crc);
 
+// The check of the info files (a missing or empty one is off for the run) and the cache, once a
+// run: before the first exchange, so that the call log of the start stays the start's own.
+void InfoStartPruefen();
 // The module start, with the hooks of the layers above (the local infos are needed for the cache).
 void TauInfInit(const tTauInfHooks& hooks = tTauInfHooks{});
 void TauInfExit(int code, bool orderly);
