@@ -171,10 +171,11 @@ TEST_F(GruppenListeTest, UserSeesLocalNetAndPseudoGroups) {
 TEST_F(GruppenListeTest, SysopSeesSecondTextsAndHiddenNetGroups) {
   sysop = true;
   AktUser->Nummer = 2;
+  AktUser->Status = 'S';
   const std::string itg = Gen(GenITG);
   EXPECT_NE(itg.find("GNAH\r\nUNetz NAH\r\nSNahtext\r\nFLSSSV=G-P-$-\r\n"), std::string::npos) << itg;
   EXPECT_NE(itg.find("GVERSTECKT\r\n"), std::string::npos);
-  EXPECT_NE(itg.find("GLOKAL\r\nUNur hier\r\nCBenutzer -1\r\nRNETZ\r\nFL+S+V-G*"), std::string::npos)
+  EXPECT_NE(itg.find("GLOKAL\r\nUNur hier\r\nCBenutzer -1\r\nRNETZ\r\nFL+S-V-G*"), std::string::npos)
       << "no chef: the sysop counts as one; read-only holds for him too" << itg;
   EXPECT_EQ(itg.find("ex-Alt"), std::string::npos);
 }
