@@ -18,6 +18,7 @@
 #include "exchange/q7taucmd.h"
 #include "exchange/q7tauexp.h"
 #include "exchange/q7tauimp.h"
+#include "exchange/q7tauinf.h"
 #include "exchange/q7taulow.h"
 #include "exchange/q7tausch.h"
 #include "exchange/q7zaehl.h"
@@ -44,6 +45,7 @@
 #include "messages/q7pers.h"
 #include "messages/q7utilt.h"
 #include "services/q7dienst.h"
+#include "services/q7bericht.h"
 #include "services/q7locinf.h"
 #include "services/q7meter.h"
 #include "line/q7text.h"
@@ -278,6 +280,49 @@ void ProneuStart() {
   ProgTeilHooks.klassenSperre = KlassenSperre;
 }
 
+// The infos of the exchange, with what they need of the calls and the services: the caller's
+// rights, the names of nets and languages, the local infos, the login times, the events and the
+// statistics reports.
+// The user lists of the exchange's infos: all users, in batch mode, sorted by name when the
+// form's key says so; true when someone was listed.
+bool UserListeGen(TextDev& d, bool sysopForm) {
+  tUserListArgs a;
+  a.mode = 'A';
+  const bool sortiert = sysopForm ? UserlisteSortiereIUS : UserlisteSortiereIUU;
+  return (sortiert ? UserListSortiert(d, sysopForm, true, a) : UserListSuche(d, sysopForm, true, a)) > 0;
+}
+
+void TauInfStart() {
+  tTauInfHooks h;
+  h.istSysop = [] { return IstSysop; };
+  h.userKlasse = [] { return static_cast<std::uint8_t>(UserKlasse()); };
+  h.neuerUserErlaubt = [] { return NeuerUserErlaubt; };
+  h.benutzerName = BenutzerName;
+  h.netzName = NetzName;
+  h.sprachName = SprachName;
+  h.lokalInfo = [](int i, Text& datei, Text& menue, std::uint8_t& zugang) {
+    const tLocInfo& l = LocalInfos[i];
+    if (l.Select == 0) return false;
+    datei = l.Datei;
+    menue = l.Menue;
+    zugang = l.Zugang;
+    return true;
+  };
+  h.logInZeiten = LogInZeitenListe;
+  h.eventListe = EventListe;
+  h.meterStart = [] { MeterStart(false); };
+  h.meterExit = MeterExit;
+  h.meterBericht = [](const Text& info, TextDev& d) { return MeterBericht(MeterInfoTaste(info), d); };
+  h.userListErlaubt = UserListErlaubt;
+  h.genIGK = GenIGK;
+  h.genIGL = GenIGL;
+  h.genJQP = GenJQP;
+  h.genIUU = [](TextDev& d) { return UserListeGen(d, false); };
+  h.genIUS = [](TextDev& d) { return UserListeGen(d, true); };
+  TauInfInit(h);
+  KommandoHooks.infoAnfordern = InfoAnfordern;
+}
+
 // A module without an initialisation (yet) keeps its place with a null entry.
 constexpr tModulInit kModulInits[] = {
     {"HeapTune", nullptr},
@@ -325,7 +370,7 @@ constexpr tModulInit kModulInits[] = {
     {"q7meter", MeterUnitStart},
     {"q7sysop", SysopStart},
     {"q7tauimp", TauImpStart},
-    {"q7tauinf", nullptr},
+    {"q7tauinf", TauInfStart},
     {"q7main", InitMain},
 };
 

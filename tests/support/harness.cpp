@@ -148,6 +148,7 @@ bool QuorProcess::Start(const std::string& boxDir, const std::vector<std::string
   pid = fork();
   if (pid < 0) return false;
   if (pid == 0) {
+    signal(SIGPIPE, SIG_DFL);
     if (chdir(boxDir.c_str()) != 0) _exit(126);
     int nul = open("/dev/null", O_RDONLY);
     dup2(nul, 0);
@@ -342,6 +343,8 @@ class EndPrinter : public ::testing::EmptyTestEventListener {
 
 const bool kEndPrinter = [] {
   ::testing::UnitTest::GetInstance()->listeners().Append(new EndPrinter);
+  // A peer that has gone (the box, a transfer program) must fail a write, not end the test.
+  signal(SIGPIPE, SIG_IGN);
   return true;
 }();
 

@@ -38,6 +38,7 @@ bool RunOnLine(Caller& c, const std::vector<std::string>& argv, const std::strin
   pid_t pid = fork();
   if (pid < 0) return false;
   if (pid == 0) {
+    signal(SIGPIPE, SIG_DFL);
     dup2(in[0], 0);
     dup2(out[1], 1);
     int null = open("/dev/null", O_WRONLY);
