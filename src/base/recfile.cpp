@@ -4,6 +4,7 @@
 
 #include "base/q7fileio.h"
 #include "platform/dosfile.h"
+#include "platform/privmode.h"
 
 namespace quor {
 
@@ -131,7 +132,7 @@ bool ReadWholeFile(const Text& name, std::string& out) {
   return true;
 }
 
-bool WriteFileAtomic(const Text& name, std::string_view bytes) {
+bool WriteFileAtomic(const Text& name, std::string_view bytes, bool ownerOnly) {
   pf::DosResult();
   // The temporary name beside the target: same folder, so the rename cannot cross file systems.
   Text tmp;
@@ -142,6 +143,7 @@ bool WriteFileAtomic(const Text& name, std::string_view bytes) {
     if (h < 0 && pf::LastDosError().code != 80) break;
   }
   if (h < 0) return IoCheckName(name);
+  if (ownerOnly) pf::DosPrivate(tmp);
   bool ok = pf::DosWrite(h, bytes.data(), bytes.size()) && pf::DosCommit(h);
   bool closed = pf::DosClose(h);
   if (!(ok && closed) || !pf::DosReplace(tmp, name)) {

@@ -60,6 +60,6 @@ bool WriteRecord(RecFile& f, std::int32_t n, const T& rec) {
 // Whole files: read all bytes; write all bytes to a temporary file in the same folder, sync it
 // and rename it over the old one, so that the file is never half-written.
 bool ReadWholeFile(const Text& name, std::string& out);
-bool WriteFileAtomic(const Text& name, std::string_view bytes);
+bool WriteFileAtomic(const Text& name, std::string_view bytes, bool ownerOnly = false);
 
 }  // namespace quor

@@ -162,21 +162,8 @@ bool DateiZeit(const Text& pfad, std::uint32_t& zeit) {
 }
 
 bool CacheSchreiben() {
-  const Text name = QuorPath + "Q7INFO.CRC";
-  const Text tmp = name + ".~";
-  pf::DosResult();
-  const int h = pf::DosCreate(tmp, 0x12);
-  if (h < 0) return IoLog(IoCheckName(tmp));
-  bool ok = pf::DosWrite(h, gI.cache, sizeof(tInfoCrcCache)) && pf::DosCommit(h);
-  ok = pf::DosClose(h) && ok;
-  ok = ok && pf::DosReplace(tmp, name);
-  if (!ok) {
-    const pf::DosError e = pf::LastDosError();
-    pf::DosErase(tmp);
-    pf::SetDosError(e);
-    return IoLog(IoCheckName(name));
-  }
-  return true;
+  const std::string_view bytes(reinterpret_cast<const char*>(gI.cache), sizeof(tInfoCrcCache));
+  return WriteFileAtomic(QuorPath + "Q7INFO.CRC", bytes) || IoLog(false);
 }
 
 // A file-based row: missing or empty, it is off for the run.

@@ -82,27 +82,7 @@ void LimitAnheben() {
 }
 
 // A file that must never be half there: a private temporary file beside it, synced, renamed.
-bool SicherSchreiben(const Text& name, std::string_view bytes) {
-  pf::DosResult();
-  Text tmp;
-  int h = -1;
-  for (int i = 0; i < 100 && h < 0; ++i) {
-    tmp = name + ".~" + std::to_string(i);
-    h = pf::DosCreateNew(tmp, 0x92);
-    if (h < 0 && pf::LastDosError().code != 80) break;
-  }
-  if (h < 0) return IoCheckName(name);
-  pf::DosPrivate(tmp);
-  bool ok = pf::DosWrite(h, bytes.data(), bytes.size()) && pf::DosCommit(h);
-  bool closed = pf::DosClose(h);
-  if (!(ok && closed) || !pf::DosReplace(tmp, name)) {
-    pf::DosError e = pf::LastDosError();
-    pf::DosErase(tmp);
-    pf::SetDosError(e);
-    return IoCheckName(name);
-  }
-  return true;
-}
+bool SicherSchreiben(const Text& name, std::string_view bytes) { return WriteFileAtomic(name, bytes, true); }
 bool SicherKopieren(const Text& quelle, const Text& ziel) {
   std::string bytes;
   if (!ReadWholeFile(quelle, bytes)) return false;
