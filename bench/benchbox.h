@@ -3,12 +3,14 @@
 #pragma once
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <functional>
 #include <random>
 #include <string>
 
+#include "benchtime.h"
 #include "base/q7fatal.h"
 #include "base/q7glob.h"
 #include "base/textdev.h"
@@ -20,6 +22,20 @@
 #include "store/qndef.h"
 
 namespace quor::bench {
+
+inline void Write(const std::string& path, const std::string& bytes) {
+  std::FILE* f = std::fopen(path.c_str(), "wb");
+  std::fwrite(bytes.data(), 1, bytes.size(), f);
+  std::fclose(f);
+}
+
+// The best of five `cat`s of the files (a list of paths) to nowhere: the plain reference.
+inline double Cat(const std::string& files) {
+  const std::string cmd = "cat " + files + " > /dev/null";
+  return Best(5, [&] {
+    if (std::system(cmd.c_str()) != 0) std::fprintf(stderr, "cat failed\n");
+  });
+}
 
 inline int Guarded(int (*run)()) {
   try {

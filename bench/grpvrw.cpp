@@ -21,11 +21,7 @@ namespace {
 
 using bench::Best;
 
-void Write(const std::string& path, const std::string& bytes) {
-  std::FILE* f = std::fopen(path.c_str(), "wb");
-  std::fwrite(bytes.data(), 1, bytes.size(), f);
-  std::fclose(f);
-}
+using bench::Write;
 
 // Everybody in group 1; user i also in group i % 511 + 1 and reading every seventh group.
 void WriteUsers(const std::string& dir) {

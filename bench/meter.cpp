@@ -24,18 +24,9 @@ namespace {
 
 using bench::Best;
 
-void Write(const std::string& path, const std::string& bytes) {
-  std::FILE* f = std::fopen(path.c_str(), "wb");
-  std::fwrite(bytes.data(), 1, bytes.size(), f);
-  std::fclose(f);
-}
+using bench::Write;
 
-double Cat(const std::string& files) {
-  std::string cmd = "cat " + files + " > /dev/null";
-  return Best(5, [&] {
-    if (std::system(cmd.c_str()) != 0) std::fprintf(stderr, "cat failed\n");
-  });
-}
+using bench::Cat;
 
 void Report(const char* what, double t, double ref, const char* of) {
   std::printf("%-44s %9.2f ms  %6.2fx cat of %s (%.2f ms)\n", what, t * 1e3, t / ref, of, ref * 1e3);

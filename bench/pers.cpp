@@ -45,12 +45,7 @@ bool Zeilenende(TextDev&) {
   return true;
 }
 
-double Cat(const std::string& file) {
-  const std::string cmd = "cat '" + file + "' > /dev/null";
-  return bench::Best(5, [&] {
-    if (std::system(cmd.c_str()) != 0) std::fprintf(stderr, "cat failed\n");
-  });
-}
+using bench::Cat;
 
 }  // namespace
 

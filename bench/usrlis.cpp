@@ -50,12 +50,7 @@ void WriteUsers(const std::string& dir) {
   std::fclose(f);
 }
 
-double Cat(const std::string& path) {
-  const std::string cmd = "cat '" + path + "' > /dev/null";
-  return bench::Best(5, [&] {
-    if (std::system(cmd.c_str()) != 0) std::fprintf(stderr, "cat failed\n");
-  });
-}
+using bench::Cat;
 
 }  // namespace
 
