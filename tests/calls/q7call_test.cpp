@@ -1,6 +1,8 @@
 #include "calls/q7call.h"
 
 #include <gtest/gtest.h>
+
+#include <chrono>
 #include <sys/stat.h>
 #include <poll.h>
 #include <pty.h>
@@ -147,14 +149,23 @@ TEST(DosShell, RunsTheConfiguredCommandInterpreter) {
     _exit(ComSpec == "\\BIN\\MYSH" && !DosShellRequest ? 0 : 1);
   }
   int status = -1;
-  for (int i = 0; i < 400 && waitpid(pid, &status, WNOHANG) != pid; ++i) {
+  // In wall time: a loaded machine may take a while, and a poll that wakes at once must not use
+  // up the wait.
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  bool ended = false;
+  while (!(ended = waitpid(pid, &status, WNOHANG) == pid) && std::chrono::steady_clock::now() < end) {
     pollfd p{master, POLLIN, 0};
     if (poll(&p, 1, 50) > 0) {
       char buf[4096];
-      (void)!read(master, buf, sizeof buf);
+      if (read(master, buf, sizeof buf) <= 0) usleep(10000);
     }
   }
+  if (!ended) {
+    kill(pid, SIGKILL);
+    waitpid(pid, &status, 0);
+  }
   close(master);
+  ASSERT_TRUE(ended) << "the child still ran after a minute";
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 0);
   EXPECT_EQ(box.Read("ran"), "comspec\n");
