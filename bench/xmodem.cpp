@@ -1,9 +1,12 @@
-// The box's XModem-CRC send of half a MB to rx -c on its pty line, timed to the end of rx, as a
+// The box's XModem-CRC send of a few MB to rx -c on its pty line, timed to the end of rx, as a
 // ratio to sx -> rx -c over a raw pty pair in the same run. Exit status 1 when a file arrives
-// wrong or a run fails.
+// wrong or a run fails. rx runs under a shell that stamps the moment it ended: the box's own
+// pause after the transfer is not the transfer's time.
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -12,13 +15,13 @@
 #include <string>
 
 #include "benchbox.h"
-#include "benchtime.h"
 #include "base/q7fatal.h"
 #include "base/q7glob.h"
 #include "base/textdev.h"
 #include "files/q7xmodem.h"
 #include "line/q7devio.h"
 #include "line/q7fossil.h"
+#include "line/q7modem.h"
 #include "line/q7raw.h"
 #include "platform/dospath.h"
 #include "platform/fossil.h"
@@ -30,7 +33,8 @@ namespace pf = quor::platform;
 
 namespace {
 
-constexpr std::size_t kBytes = 1u << 19;
+constexpr std::size_t kBytes = 2u << 20;
+constexpr int kRounds = 5;
 constexpr int kPeerMs = 600000;
 
 void Write(const std::string& path, const std::string& s) { std::ofstream(path, std::ios::binary) << s; }
@@ -39,6 +43,21 @@ std::string Read(const std::string& path) {
   std::stringstream ss;
   ss << f.rdbuf();
   return ss.str();
+}
+
+double WallNow() {
+  using namespace std::chrono;
+  return duration<double>(system_clock::now().time_since_epoch()).count();
+}
+
+// rx -c into "got", its end stamped into "end" (seconds since the epoch).
+std::vector<std::string> StampedRx(const std::string& rx) {
+  return {"-c", "'" + rx + "' -q -c -- got; s=$?; date +%s.%N > end; exit $s"};
+}
+
+double EndStamp(const std::string& dir) {
+  std::string s = Read(dir + "/end");
+  return s.empty() ? 0 : std::stod(s);
 }
 
 bool Done(pid_t pid) {
@@ -57,31 +76,33 @@ int Run() {
   std::string src(kBytes, '\0');
   for (std::size_t i = 0; i < kBytes; ++i) src[i] = static_cast<char>((i * 7 + i / 251) & 0xFF);
   Write(dir + "/SEND.DAT", src);
-  const std::string rx = pf::FindProgram("rx"), sx = pf::FindProgram("sx");
+  const std::string rx = pf::FindProgram("rx"), sx = pf::FindProgram("sx"), sh = "/bin/sh";
   if (rx.empty() || sx.empty()) {
     std::printf("rx or sx missing\n");
     return 1;
   }
   int wrong = 0;
+  std::string padded = src;
+  padded.resize((padded.size() + 127) / 128 * 128, '\x1a');
 
   // The reference: sx on the master of a raw pair, rx on its slave.
-  double ref = bench::Best(1, [&] {
+  auto reference = [&] {
     int master = -1;
     std::string slave;
     fs::remove(dir + "/got");
+    fs::remove(dir + "/end");
     if (!pf::OpenPtyPair(master, slave)) {
       ++wrong;
-      return;
+      return 1e9;
     }
-    pid_t r = pf::StartPeer(rx, {"-q", "-c", "--", "got"}, slave, dir);
+    double t0 = WallNow();
+    pid_t r = pf::StartPeer(sh, StampedRx(rx), slave, dir);
     pid_t s = pf::StartPeerOnFd(sx, {"-q", "--", dir + "/SEND.DAT"}, master, dir);
     bool ok = Done(r);
-    if (!Done(s) || !ok) ++wrong;
+    if (!Done(s) || !ok || Read(dir + "/got") != padded) ++wrong;
     pf::CloseFd(master);
-  });
-  std::string padded = src;
-  padded.resize((padded.size() + 127) / 128 * 128, '\x1a');
-  if (Read(dir + "/got") != padded) ++wrong;
+    return EndStamp(dir) - t0;
+  };
 
   // The box on its pty port, its slave held so that the carrier stays up between the runs.
   pf::SetBoxFolder(dir + "/");
@@ -100,24 +121,33 @@ int Run() {
   }
   int hold = ::open(spec.path.c_str(), O_RDWR | O_NOCTTY);
   PortInUse = 0;
-  OnLine = CarrierOk = true;
-  PaceLimit = 60000;
+  OnLine = CarrierOk = LineActive = true;
+  PaceLimit = 192;  // as on a call at 19200
   PageLength = 0;
-  double box = bench::Best(1, [&] {
+  auto box = [&] {
     fs::remove(dir + "/got");
-    pid_t r = pf::StartPeer(rx, {"-q", "-c", "--", "got"}, spec.path, dir);
+    fs::remove(dir + "/end");
+    double t0 = WallNow();
+    pid_t r = pf::StartPeer(sh, StampedRx(rx), spec.path, dir);
     if (XmStart(true, "C:\\SEND.DAT") != 0) ++wrong;
-    if (!Done(r)) ++wrong;
-  });
-  if (Read(dir + "/got") != padded) ++wrong;
+    if (!Done(r) || Read(dir + "/got") != padded) ++wrong;
+    return EndStamp(dir) - t0;
+  };
+
+  // Turn about, the best of each: the machine's noise only ever adds.
+  double refBest = 1e9, boxBest = 1e9;
+  for (int round = 0; round < kRounds; ++round) {
+    refBest = std::min(refBest, reference());
+    boxBest = std::min(boxBest, box());
+  }
   pf::CloseFd(hold);
   pf::FossilResetPorts();
   fs::remove_all(dir);
 
-  std::printf("XModem-CRC, %zu bytes to rx -c over a pty\n", kBytes);
-  std::printf("%-28s %9.2f s\n", "sx -> rx -c", ref);
-  std::printf("%-28s %9.2f s  %6.2fx sx (speed %.2fx)\n", "the box -> rx -c", box, box / ref,
-              ref / box);
+  std::printf("XModem-CRC, %zu bytes to rx -c over a pty, best of %d\n", kBytes, kRounds);
+  std::printf("%-28s %9.2f s\n", "sx -> rx -c", refBest);
+  std::printf("%-28s %9.2f s  %6.2fx sx (speed %.2fx)\n", "the box -> rx -c", boxBest,
+              boxBest / refBest, refBest / boxBest);
   return wrong == 0 ? 0 : 1;
 }
 

@@ -392,7 +392,9 @@ std::int16_t ProtBat(bool send, char key, const Text& file, bool batch) {
   RestoreStd(saved);
   ProtUhr(false);
   if (OnLine) PortReaktivieren();
-  std::int16_t r = DosError != 0 || platform::DosExists(errFile) ? -3 : 0;
+  // A PROTBAT ended by a signal (the relay kills it when the carrier goes) had no chance to
+  // leave DSZ.ERR: that transfer failed as well.
+  std::int16_t r = DosError != 0 || LastExitCode >= 128 || platform::DosExists(errFile) ? -3 : 0;
   if (!send) platform::ChangeDosDir(QuorPath);
   return r;
 }

@@ -74,7 +74,7 @@ void SendBlock(tXmBlock& x) {
   } else {
     out[n++] = x.Summe;
   }
-  for (std::size_t i = 0; i < n; ++i) LinePutChar(out[i]);
+  LinePutBlock(out, n);
 }
 
 // The next block of the file into Daten; false at the end of the file.
@@ -134,13 +134,27 @@ int BlockLesen(tXmBlock& x, unsigned char& nummer) {
 
 bool& XmCrc = gXm.XmCrc;
 
+namespace {
+
+struct CrcTafel {
+  std::uint16_t t[256];
+  CrcTafel() {
+    for (int i = 0; i < 256; ++i) {
+      auto crc = static_cast<std::uint16_t>(i << 8);
+      for (int b = 0; b < 8; ++b)
+        crc = static_cast<std::uint16_t>(crc & 0x8000 ? (crc << 1) ^ 0x1021 : crc << 1);
+      t[i] = crc;
+    }
+  }
+};
+const CrcTafel kCrcTafel;
+
+}  // namespace
+
 std::uint16_t XmCrc16Of(const unsigned char* p, std::size_t n) {
   std::uint16_t crc = 0;
-  for (std::size_t i = 0; i < n; ++i) {
-    crc = static_cast<std::uint16_t>(crc ^ (p[i] << 8));
-    for (int b = 0; b < 8; ++b)
-      crc = static_cast<std::uint16_t>(crc & 0x8000 ? (crc << 1) ^ 0x1021 : crc << 1);
-  }
+  for (std::size_t i = 0; i < n; ++i)
+    crc = static_cast<std::uint16_t>(crc << 8 ^ kCrcTafel.t[(crc >> 8 ^ p[i]) & 0xFF]);
   return crc;
 }
 
@@ -357,8 +371,7 @@ std::int16_t AsciiSenden(const Text& path) {
   Zeile("<Beginn von Pfeil>");
   static unsigned char buf[16383];
   std::size_t got = 0;
-  while (platform::DosRead(h, buf, sizeof buf, got) && got > 0)
-    for (std::size_t i = 0; i < got; ++i) LinePutChar(buf[i]);
+  while (platform::DosRead(h, buf, sizeof buf, got) && got > 0) LinePutBlock(buf, got);
   LinePutChar(kSUB);
   platform::DosClose(h);
   h = -1;

@@ -110,6 +110,25 @@ void FossilSend(int port, char c) {
   FossilDecodeStatus(FossilRegs.ax);
 }
 
+void FossilSendBlock(int port, const unsigned char* p, std::size_t n) {
+  std::uint32_t start = platform::BiosTickCount();
+  while (n > 0) {
+    Prepare(0x19, 0, port);
+    FossilRegs.cx = static_cast<std::uint16_t>(n > 0xFFFF ? 0xFFFF : n);
+    FossilRegs.esdi = p;
+    FossilCall();
+    std::size_t took = FossilRegs.ax;
+    p += took;
+    n -= took;
+    if (n == 0) break;
+    if (took > 0)
+      start = platform::BiosTickCount();
+    else if (TicksSince(start) >= kSendWaitTicks)
+      Fatal(81);
+    platform::WaitInputs(platform::kOneTickMs);
+  }
+}
+
 char FossilReceive(int port) {
   Prepare(0x02, 0, port);
   FossilCall();

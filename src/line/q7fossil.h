@@ -3,6 +3,7 @@
 // side of the ports: which device each FOSSIL port is ("FossilPort0".."FossilPort7").
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "platform/cp437.h"
@@ -57,6 +58,8 @@ std::uint8_t FossilFlowCode(bool xonTransmit, bool ctsRts, bool reserved, bool x
 
 void FossilSetLine(int port, std::int32_t baud);     // 00h
 void FossilSend(int port, char c);                   // 01h, after waiting for TxRoom
+// 19h until the whole block is taken, waiting for room as FossilSend does.
+void FossilSendBlock(int port, const unsigned char* p, std::size_t n);
 char FossilReceive(int port);                        // 02h, only after DataReady
 void FossilStatus(int port);                         // 03h
 bool FossilOpen(int port);                           // 04h: signature 1954h and revision >= 5

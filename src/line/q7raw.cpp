@@ -1,6 +1,7 @@
 // The line character layer, the console keys and the direct terminal.
 #include "line/q7raw.h"
 
+#include <algorithm>
 #include <string>
 
 #include "base/q7config.h"
@@ -331,6 +332,19 @@ void ConsoleKeyReady(int fd, int events, void*) {
 
 // --- Characters ---
 
+namespace {
+
+void EchoSent(unsigned char c) {
+  if (EchoSkip > 0)
+    --EchoSkip;
+  else if (c == ctl::BEL)
+    ShowLocal(Text("#7"));
+  else
+    ShowLocal(c);
+}
+
+}  // namespace
+
 void LinePutChar(unsigned char c) {
   if (OnLine && !LocalEcho) ConsolePoll();
   if (StatusTxCol > 0) {
@@ -343,17 +357,35 @@ void LinePutChar(unsigned char c) {
     else
       WaitTxEmpty(true);
     FossilSend(PortInUse, static_cast<char>(c));
-    if (LocalEcho) {
-      if (EchoSkip > 0)
-        --EchoSkip;
-      else if (c == ctl::BEL)
-        ShowLocal(Text("#7"));
-      else
-        ShowLocal(c);
-    }
+    if (LocalEcho) EchoSent(c);
   } else {
     ShowLocal(c);
     if (CaptureOpen) TxWrite(CaptureFile, std::string_view(reinterpret_cast<char*>(&c), 1));
+  }
+}
+
+void LinePutBlock(const unsigned char* p, std::size_t n) {
+  if (!OnLine) {
+    for (std::size_t i = 0; i < n; ++i) LinePutChar(p[i]);
+    return;
+  }
+  if (n == 0) return;
+  if (!LocalEcho) ConsolePoll();
+  if (StatusTxCol > 0) {
+    con::PutChar(1, StatusTxCol, static_cast<std::uint8_t>(con::CharAt(1, StatusTxCol) + n));
+    StatusTick();
+  }
+  // Paced as single bytes are, but a wait for the empty buffer comes before a piece that would
+  // pass the limit rather than in its middle: the buffer never holds more than one byte would.
+  const std::size_t piece = std::max<std::size_t>(PaceLimit, 1);
+  for (std::size_t i = 0; i < n;) {
+    std::size_t k = std::min(n - i, piece);
+    if (PaceCount + k > PaceLimit) WaitTxEmpty(true);
+    PaceCount = static_cast<std::uint16_t>(std::min<std::size_t>(PaceCount + k, PaceLimit));
+    FossilSendBlock(PortInUse, p + i, k);
+    if (LocalEcho)
+      for (std::size_t j = i; j < i + k; ++j) EchoSent(p[j]);
+    i += k;
   }
 }
 

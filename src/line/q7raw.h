@@ -63,6 +63,8 @@ inline constexpr unsigned char kEdWordBack = 23, kEdLineBack = 24, kEdLeft = 8, 
 // --- Characters ---
 void LinePutChar(unsigned char c);
 void LinePutString(const Text& s);  // while CarrierOk
+// The bytes as LinePutChar would send them one by one, handed to the port as a block.
+void LinePutBlock(const unsigned char* p, std::size_t n);
 bool LineCharReady();
 unsigned char LineGetChar();         // waits
 void LinePurgeInput();

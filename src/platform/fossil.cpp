@@ -179,7 +179,7 @@ void FossilInt14(FossilRegs& r) {
       r.ax = StatusWord(d);
       break;
     case 0x02:
-      d.Service();
+      if (!d.RxReady()) d.Service();
       r.ax = d.RxReady() ? d.RxGet() : 0;
       break;
     case 0x03: r.ax = StatusWord(d); break;
@@ -194,6 +194,11 @@ void FossilInt14(FossilRegs& r) {
     case 0x0F: d.SetFlow(al & 0x0F); break;
     case 0x10: r.ax = 0; break;  // no ^C/^K ever seen
     case 0x14: d.SetWatchdog(al == 1); break;
+    case 0x19:  // the device moves the block on at once: no status call of its own
+      r.ax = r.esdi == nullptr ? 0
+                               : static_cast<std::uint16_t>(d.TxPutBlock(
+                                     static_cast<const std::uint8_t*>(r.esdi), r.cx));
+      break;
     default: break;
   }
 }

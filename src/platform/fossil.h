@@ -1,10 +1,11 @@
 // The FOSSIL driver of our own: the interrupt-14h serial calls the box uses (functions 00h..06h,
-// 09h, 0Ah, 0Fh, 10h, 14h) on eight ports. Each port is backed by a device: a serial line, a pty,
+// 09h, 0Ah, 0Fh, 10h, 14h, 19h) on eight ports. Each port is backed by a device: a serial line, a pty,
 // a virtual Hayes modem on a TCP listener (telnet or raw), or a fake for tests. What a port is
 // comes as a text from the line layer ("serial:/dev/ttyUSB0", "pty:path", "telnet:host:port",
 // "tcp:host:port", empty = no driver); this layer never reads the configuration.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -16,9 +17,11 @@ inline constexpr int kFossilPortCount = 8;
 
 // The register block of one call: AH = function, AL = argument, DX = port (0-based).
 // Our extension: function 00h takes the full line rate in CX:BX (high:low) when it is not 0,
-// so that rates above 19200 survive the three-bit baud code.
+// so that rates above 19200 survive the three-bit baud code. ES:DI of the block calls is a
+// pointer here.
 struct FossilRegs {
   std::uint16_t ax = 0, bx = 0, cx = 0, dx = 0;
+  const void* esdi = nullptr;
   std::uint8_t ah() const { return static_cast<std::uint8_t>(ax >> 8); }
   std::uint8_t al() const { return static_cast<std::uint8_t>(ax & 0xFF); }
   std::uint8_t bh() const { return static_cast<std::uint8_t>(bx >> 8); }
@@ -37,7 +40,7 @@ inline constexpr std::uint16_t kStatAlways = 0x0008;     // AL bit 3, set by eve
 // Function 04h answers AX = 1954h, BH = revision, BL = highest function.
 inline constexpr std::uint16_t kFossilSignature = 0x1954;
 inline constexpr std::uint8_t kFossilRevision = 5;
-inline constexpr std::uint8_t kFossilMaxFunction = 0x14;
+inline constexpr std::uint8_t kFossilMaxFunction = 0x19;
 
 // Issues one FOSSIL call. A port without a device leaves AX at 0 (04h: no signature).
 void FossilInt14(FossilRegs& r);
@@ -85,6 +88,12 @@ struct PortBackend {
   virtual bool TxRoom() = 0;
   virtual bool TxEmpty() = 0;
   virtual void TxPut(std::uint8_t c) = 0;  // only when TxRoom
+  // 19h: as much of the block as the output buffer takes, at once; returns how much that was.
+  virtual std::size_t TxPutBlock(const std::uint8_t* p, std::size_t n) {
+    std::size_t k = 0;
+    while (k < n && TxRoom()) TxPut(p[k++]);
+    return k;
+  }
   virtual bool Carrier() = 0;
   virtual void SetDtr(bool on) = 0;
   virtual void PurgeIn() = 0;

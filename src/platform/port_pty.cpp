@@ -7,6 +7,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -38,7 +39,7 @@ struct PtyPort final : PortBackend {
     RemoveLink();
   }
 
-  static void OnReady(int, int, void* self) { static_cast<PtyPort*>(self)->Service(); }
+  static void OnReady(int, int, void* self) { static_cast<PtyPort*>(self)->Move(true); }
 
   // Removes the link only while it still names our slave.
   void RemoveLink() {
@@ -123,15 +124,37 @@ struct PtyPort final : PortBackend {
     }
   }
 
+  // Reads what the peer sent; true when the read failed (he hung up). A read that comes back
+  // short found the master empty: no second read only to be told so.
+  bool Fill() {
+    std::uint8_t chunk[1024];
+    while (rx.room() > 0) {
+      std::size_t want = std::min(sizeof chunk, rx.room());
+      FdMove m = FdRead(master, chunk, want);
+      if (m.bytes == 0) return m.closed;
+      rx.Append(chunk, m.bytes);
+      if (m.bytes < want) return false;
+    }
+    return false;
+  }
+
   bool Open(std::string& error) override { return master >= 0 || Make(error); }
   void Close() override {}  // the pair stays, as a modem keeps its line
   void SetLine(long, int, int, int) override {}
 
-  void Service() override {
+  // The box makes a few status calls for every byte it waits for: while a peer is known a
+  // failing read tells of his hang-up (no poll needed), and while received bytes wait to be taken
+  // the status reads no more unless the descriptor was found ready.
+  void Service() override { Move(rx.empty()); }
+
+  void Move(bool read) {
     if (master < 0) return;
-    CheckPeer();
+    if (!peer) CheckPeer();
     if (!peer) return;
-    rx.FillFrom(master);  // a hang-up shows at the next CheckPeer
+    if (read && Fill()) {
+      CheckPeer();
+      if (!peer) return;
+    }
     tx.DrainTo(master);
     if (registered)
       RegisterWait(master, kWaitRead | (tx.empty() ? 0 : kWaitWrite), &PtyPort::OnReady, this);
@@ -145,6 +168,15 @@ struct PtyPort final : PortBackend {
     if (!peer) return;  // nobody on the line
     tx.Push(c);
     Service();
+  }
+  // One write for the whole block where the per-byte path makes a poll, a read and a write each.
+  std::size_t TxPutBlock(const std::uint8_t* p, std::size_t n) override {
+    if (!peer) return n;  // nobody on the line: gone, as single bytes are
+    std::size_t k = tx.Append(p, n);
+    tx.DrainTo(master);
+    if (registered && !tx.empty())
+      RegisterWait(master, kWaitRead | kWaitWrite, &PtyPort::OnReady, this);
+    return k;
   }
   bool Carrier() override { return master >= 0 && peer; }
   void SetDtr(bool on) override {

@@ -137,12 +137,14 @@ TEST(ProtTime, SlowDownloadNeedsMoreThanTenTimesTheRateInBytes) {
     EXPECT_EQ(ProtLangsamBei(c.bytes, c.cps), c.slow) << c.bytes << " " << c.cps;
 }
 
-// A PROTBAT that records its arguments and folder, and leaves DSZ.ERR for the key f.
+// A PROTBAT that records its arguments and folder, leaves DSZ.ERR for the key f and dies of a
+// signal for the key k.
 const char kRecorder[] =
     "#!/bin/sh\n"
     "for a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"$6/ARGS\"\n"
     "pwd > \"$6/DIR\"\n"
     "[ \"$3\" = f ] && : > \"$6/DSZ.ERR\"\n"
+    "[ \"$3\" = k ] && kill -9 $$\n"
     "exit 0\n";
 
 class ProtBatTest : public CallerLineTest {
@@ -192,6 +194,7 @@ TEST_F(ProtBatTest, DszErrFailsOnlyTheRunThatLeavesIt) {
   EXPECT_EQ(ProtBat(true, 'Z', "C:\\A.DAT", false), 0);
   EXPECT_EQ(ProtBat(true, 'F', "C:\\A.DAT", false), -3);
   EXPECT_EQ(ProtBat(true, 'Z', "C:\\A.DAT", false), 0);
+  EXPECT_EQ(ProtBat(true, 'K', "C:\\A.DAT", false), -3);  // no DSZ.ERR, but killed
 }
 
 TEST_F(ProtBatTest, CallLogPartsOfDownloadsAndUploads) {

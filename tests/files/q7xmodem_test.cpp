@@ -5,6 +5,7 @@
 #include <string>
 
 #include "files/q7prot.h"
+#include "platform/clock.h"
 #include "platform/dosfile.h"
 #include "platform/dospath.h"
 #include "support/linefixture.h"
@@ -48,6 +49,21 @@ TEST_F(XmodemTest, SenderGivesUpAfterTheTenthSendingOfARefusedBlock) {
   EXPECT_EQ(XmStart(true, "C:\\SEND.DAT"), -3);
   EXPECT_TRUE(XmCrc);
   EXPECT_EQ(Count(Sent(), Block(1, std::string(128, 'a'), true)), 10);
+  EXPECT_EQ(Count(Sent(), "\x04"), 0);
+}
+
+// A receiver that dies after the first block (no cancel reaches the box): ten 10-second waits
+// for the ACK of the second, then the failure.
+TEST_F(XmodemTest, SenderGivesUpOnAReceiverGoneSilent) {
+  WriteHostFile(box + "/SEND.DAT", std::string(200, 'a'));
+  port->Feed("C\x06");
+  const std::int64_t t0 = platform::MonotonicMs();
+  EXPECT_EQ(XmStart(true, "C:\\SEND.DAT"), -3);
+  const std::int64_t waited = platform::MonotonicMs() - t0;
+  EXPECT_GE(waited, 100000);
+  EXPECT_LT(waited, 115000);
+  EXPECT_EQ(Count(Sent(), Block(1, std::string(128, 'a'), true)), 1);
+  EXPECT_EQ(Count(Sent(), Block(2, std::string(72, 'a'), true)), 10);
   EXPECT_EQ(Count(Sent(), "\x04"), 0);
 }
 

@@ -162,6 +162,67 @@ TEST_F(LineLayer, PacingWaitsForAnEmptyBufferEveryBaudDiv100) {
   EXPECT_EQ(waitsAt, (std::vector<std::size_t>{24, 49}));
 }
 
+// A block is paced as its bytes would be, the wait coming before the block that would pass the
+// limit.
+TEST_F(LineLayer, BlocksArePacedLikeTheirBytes) {
+  struct Case {
+    std::vector<std::size_t> blocks;
+    std::vector<std::size_t> waitsAt;
+  } cases[] = {
+      {{10, 10, 10, 10, 10, 10}, {20, 40}},
+      {{24, 1}, {24}},
+      {{0, 5}, {}},
+  };
+  InCallOnModem();
+  PaceLimit = 2400 / 100;
+  for (const auto& c : cases) {
+    PaceCount = 0;
+    modem->ClearSent();
+    modem->txEmpty = true;
+    std::vector<std::size_t> waitsAt;
+    onTime = [&] {
+      if (!modem->txEmpty) {
+        waitsAt.push_back(modem->sent.size());
+        modem->txEmpty = true;
+      }
+    };
+    std::string all;
+    for (std::size_t n : c.blocks) {
+      std::string b;
+      for (std::size_t i = 0; i < n; ++i) b += static_cast<char>('a' + (all.size() + i) % 26);
+      LinePutBlock(reinterpret_cast<const unsigned char*>(b.data()), b.size());
+      modem->txEmpty = false;
+      all += b;
+    }
+    onTime = nullptr;
+    EXPECT_EQ(modem->sent, all);
+    EXPECT_EQ(waitsAt, c.waitsAt) << c.blocks.size();
+  }
+}
+
+TEST_F(LineLayer, BlocksEchoLocallyAndWaitForRoom) {
+  InCallOnModem();
+  PaceLimit = 1000;
+  LocalEcho = true;
+  EchoSkip = 2;
+  modem->txRoom = false;
+  std::int64_t t0 = pf::MonotonicMs();
+  onTime = [&] {
+    if (pf::MonotonicMs() - t0 >= 3000) modem->txRoom = true;
+  };
+  const std::string b = "\x1b[Hallo\a";
+  LinePutBlock(reinterpret_cast<const unsigned char*>(b.data()), b.size());
+  onTime = nullptr;
+  EXPECT_GE(pf::MonotonicMs() - t0, 3000);
+  EXPECT_EQ(modem->sent, b);
+  EXPECT_EQ(screen, "Hallo#7");
+
+  OnLine = false;  // the local console takes it byte by byte
+  screen.clear();
+  LinePutBlock(reinterpret_cast<const unsigned char*>("lokal"), 5);
+  EXPECT_EQ(screen, "lokal");
+}
+
 TEST_F(LineLayer, BlockedOutputWakesThePortThenStops) {
   InCallOnModem();
   ModemPortWakeup = true;

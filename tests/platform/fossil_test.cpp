@@ -295,6 +295,52 @@ TEST_F(Fossil, PtyPublishesItsSlaveAndTellsCarrierByAPeer) {
   rmdir(dir);
 }
 
+std::uint16_t WriteBlock(int port, const std::string& bytes) {
+  FossilRegs r;
+  r.set(0x19, 0);
+  r.cx = static_cast<std::uint16_t>(bytes.size());
+  r.esdi = bytes.data();
+  r.dx = static_cast<std::uint16_t>(port);
+  FossilInt14(r);
+  return r.ax;
+}
+
+TEST_F(Fossil, BlockWriteTakesWhatTheDeviceHasRoomFor) {
+  FakePort& f = InstallFakePort(1);
+  Call(1, 0x04);
+  f.txRoom = false;
+  EXPECT_EQ(WriteBlock(1, "abc"), 0);
+  EXPECT_EQ(f.sent, "");
+  f.txRoom = true;
+  EXPECT_EQ(WriteBlock(1, std::string("a\0\xFF", 3)), 3);
+  EXPECT_EQ(f.sent, std::string("a\0\xFF", 3));
+  EXPECT_EQ(WriteBlock(2, "x"), 0);  // no device
+}
+
+// A peer's last bytes stay readable after he hung up; the carrier goes once they are taken.
+TEST_F(Fossil, PtyBlockGoesOutWholeAndAHangUpFollowsTheLastBytes) {
+  char dir[] = "/tmp/quor-ptyblk-XXXXXX";
+  ASSERT_NE(mkdtemp(dir), nullptr);
+  std::string link = std::string(dir) + "/line";
+  FossilInstallBackend(0, MakePtyPort(link), PortKind::Pty);
+  ASSERT_EQ(Call(0, 0x04), kFossilSignature) << FossilPortError(0);
+  EXPECT_EQ(WriteBlock(0, "lost"), 4);  // nobody on the line: gone, not kept
+  int peer = open(link.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+  ASSERT_GE(peer, 0);
+  EXPECT_TRUE(Call(0, 0x03) & kStatDcd);
+  std::string block(133, '\0');
+  for (std::size_t i = 0; i < block.size(); ++i) block[i] = static_cast<char>(0xFF - i);
+  EXPECT_EQ(WriteBlock(0, block), block.size());
+  EXPECT_EQ(ReadFd(peer, block.size()), block);
+
+  ASSERT_EQ(write(peer, "bye", 3), 3);
+  close(peer);
+  EXPECT_EQ(ReadPort(0, 3), "bye");
+  EXPECT_FALSE(Call(0, 0x03) & kStatDcd);
+  FossilResetPorts();
+  rmdir(dir);
+}
+
 TEST_F(Fossil, PtyRefusesToReplaceARegularFile) {
   char tmpl[] = "/tmp/quor-ptyfile-XXXXXX";
   int fd = mkstemp(tmpl);

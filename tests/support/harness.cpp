@@ -12,6 +12,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -22,6 +23,7 @@
 #include <gtest/gtest.h>
 
 #include "base/q7fatal.h"
+#include "platform/ptypeer.h"
 
 namespace fs = std::filesystem;
 
@@ -226,9 +228,13 @@ void Caller::Event(telnet_t*, void* evp, void* self) {
   auto* ev = static_cast<telnet_event_t*>(evp);
   switch (ev->type) {
     case TELNET_EV_DATA:
-      c->received.append(ev->data.buffer, ev->data.size);
+      (c->toProgram ? *c->toProgram : c->received).append(ev->data.buffer, ev->data.size);
       break;
     case TELNET_EV_SEND: {
+      if (c->toBox) {
+        c->toBox->append(ev->data.buffer, ev->data.size);
+        break;
+      }
       std::size_t off = 0;
       while (off < ev->data.size) {
         ssize_t n = send(c->fd, ev->data.buffer + off, ev->data.size - off, MSG_NOSIGNAL);
@@ -294,6 +300,90 @@ bool Caller::WaitFor(const std::string& text, double seconds, std::size_t from) 
 
 void Caller::Send(const std::string& bytes) {
   if (tn && !closed) telnet_send(tn, bytes.data(), bytes.size());
+}
+
+namespace {
+
+// Writes what the descriptor takes now; false when it is gone.
+bool WriteSome(int fd, std::string& out, bool socket) {
+  while (!out.empty()) {
+    ssize_t n = socket ? send(fd, out.data(), out.size(), MSG_DONTWAIT | MSG_NOSIGNAL)
+                       : write(fd, out.data(), out.size());
+    if (n > 0) {
+      out.erase(0, static_cast<std::size_t>(n));
+      continue;
+    }
+    return n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR);
+  }
+  return true;
+}
+
+}  // namespace
+
+bool Caller::RunOnLine(const std::string& program, const std::vector<std::string>& args,
+                       const std::string& dir, double seconds, int& exitCode) {
+  int master = -1;
+  std::string slave;
+  if (closed || !platform::OpenPtyPair(master, slave)) return false;
+  fcntl(master, F_SETFL, fcntl(master, F_GETFL) | O_NONBLOCK);
+  // Our own hold on the terminal: a program's last bytes may still be on their way to the master
+  // when it closes its end, and a master without any slave left may drop them.
+  int hold = open(slave.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+  pid_t pid = hold < 0 ? -1 : platform::StartPeer(platform::FindProgram(program), args, slave, dir);
+  if (pid < 0) {
+    if (hold >= 0) close(hold);
+    close(master);
+    return false;
+  }
+  std::string in, out;
+  toProgram = &in;
+  toBox = &out;
+  const double end = Now() + seconds;
+  constexpr double kLastBytes = 0.2;  // after its end, this long without a byte from it
+  bool exited = false;
+  double quietUntil = 0;
+  for (;;) {
+    pollfd p[2] = {{closed ? -1 : fd, static_cast<short>(POLLIN | (out.empty() ? 0 : POLLOUT)), 0},
+                   {master, static_cast<short>(POLLIN | (in.empty() ? 0 : POLLOUT)), 0}};
+    poll(p, 2, 20);
+    char buf[4096];
+    if (!closed && (p[0].revents & (POLLIN | POLLHUP | POLLERR))) {
+      ssize_t n = read(fd, buf, sizeof buf);
+      if (n > 0)
+        telnet_recv(tn, buf, static_cast<std::size_t>(n));
+      else if (n == 0 || (errno != EAGAIN && errno != EINTR))
+        closed = true;
+    }
+    ssize_t n;
+    bool more = false;
+    while ((n = read(master, buf, sizeof buf)) > 0) {
+      telnet_send(tn, buf, static_cast<std::size_t>(n));
+      more = true;
+    }
+    WriteSome(master, in, false);
+    if (!closed && !WriteSome(fd, out, true)) closed = true;
+    if (!exited) {
+      int status = 0;
+      if (closed) platform::KillPeer(pid);  // the box hung up: the program goes with the line
+      if (closed || waitpid(pid, &status, WNOHANG) == pid) {
+        exited = true;
+        exitCode = closed ? -1 : WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        quietUntil = Now() + kLastBytes;
+      }
+    } else if (more) {
+      quietUntil = Now() + kLastBytes;
+    }
+    if (exited && (closed || (out.empty() && Now() >= quietUntil))) break;
+    if (Now() >= end) {
+      platform::KillPeer(pid);
+      exited = false;
+      break;
+    }
+  }
+  close(hold);
+  close(master);
+  toProgram = toBox = nullptr;
+  return exited && !closed;
 }
 
 void Caller::Close() {

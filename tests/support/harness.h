@@ -66,6 +66,8 @@ struct Caller {
   telnet_t* tn = nullptr;
   std::string received;  // every data byte since the connection, CP437 as the box sent it
   bool closed = false;
+  std::string* toProgram = nullptr;  // while RunOnLine runs: the box's data for the program
+  std::string* toBox = nullptr;      // and what waits to go out to the box
 
   // Connects, retrying until the deadline (the box may still be starting).
   bool Connect(int port, double seconds);
@@ -74,6 +76,13 @@ struct Caller {
   // Reads for a while, whatever comes.
   void Pump(double seconds);
   void Send(const std::string& bytes);
+  // Hands the connection to a program (a protocol peer such as rz or sz) started in folder dir
+  // on a raw terminal of its own: what the box sends from now on goes to its standard input,
+  // what it writes goes to the box, telnet-coded as everything the caller sends. Returns when it
+  // ended and its last output left; false when it did not start, was still running at the
+  // deadline or the box hung up (it is killed then).
+  bool RunOnLine(const std::string& program, const std::vector<std::string>& args,
+                 const std::string& dir, double seconds, int& exitCode);
   void Close();
   ~Caller();
   static void Event(telnet_t*, void* ev, void* self);
