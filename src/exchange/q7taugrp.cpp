@@ -493,7 +493,7 @@ void SternFehlt(const Text& was) {
   Log("?" + was + "-Einstellung ändern erfordert *+"_cp);
   Log("?(für alle NICHT-Mitglieder einschalten bzw."_cp);
   Log("?für alle NICHT-Mitglieder ausschalten)"_cp);
-  Log("?oder *- (nicht für alle umschalten)");
+  Log("?oder *- (nicht für alle umschalten)"_cp);
 }
 
 void Flags(const Text& name, const Text& arg) {
@@ -509,7 +509,7 @@ void Flags(const Text& name, const Text& arg) {
     const char s = a.size() > 1 ? a[1] : ' ';
     const int f = GrupFlagIndex(c);
     if ((s != '+' && s != '-') || (f < 0 && c != '*' && c != '!')) {
-      Log("?Unverständliches Gruppenflag: " + LeftStr(a, 2));
+      Log("?Unverständliches Gruppenflag: "_cp + LeftStr(a, 2));
       return;
     }
     const bool on = s == '+';
