@@ -1,0 +1,119 @@
+// The group and user commands of the real program: "quor /T" runs them from the infile's command
+// block and answers in the outfile's LOG and reply blocks; a sysop's new password for a user holds
+// at that user's next login over the virtual modem.
+#include <gtest/gtest.h>
+#include <sodium.h>
+
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/cp437.h"
+#include "store/q7grplo.h"
+#include "store/q7usrdat.h"
+#include "support/calltest.h"
+#include "support/configbox.h"
+#include "support/harness.h"
+#include "support/infile.h"
+#include "support/msgbox.h"
+
+namespace quor {
+namespace {
+
+using test::Konto;
+using test::MsgBox;
+
+const std::string kZeit = "2026-03-02 10:00:00";
+
+tBen UserRecord(const test::TempBox& box, int n) {
+  const std::string bytes = box.Read("QUSER.DAT");
+  tBen b{};
+  if (bytes.size() >= static_cast<std::size_t>(n) * sizeof b)
+    std::memcpy(&b, bytes.data() + (n - 1) * sizeof b, sizeof b);
+  return b;
+}
+
+// Jürgen Meier (user 1) reads TECHNIK (a member) and TEXTE; Hans Sysop (user 2) is a sysop.
+void Fuellen(const test::TempBox& box) {
+  box.Write("QUSER.DAT", "");
+  test::ResetModules(box);
+  const std::int16_t technik = MsgBox::Group("TECHNIK", {gfOefftl});
+  const std::int16_t texte = MsgBox::Group("TEXTE", {gfOefftl});
+  tBen juergen = Konto(1, "JÜRGEN"_cp, "MEIER", "GEHEIM");
+  MsgBox::Reads(juergen, {technik, texte});
+  InclGrpSet(technik, juergen.Mitglied);
+  MsgBox::User(juergen);
+  MsgBox::User(Konto(2, "HANS", "SYSOP", "CHEF", 'S'));
+  MsgBox::Close();
+}
+
+class XguE2e : public test::BoxCallTest {
+ protected:
+  int lastCode = -1;
+  std::string output;
+
+  void SetUp() override {
+    ASSERT_GE(sodium_init(), 0);
+    port = test::FreeTcpPort();
+    ASSERT_TRUE(box.WriteBasics());
+    box.Write("quor.cfg", "QuorPath := '\\'\r\n" + test::ModemSettings(port));
+    Fuellen(box);
+    std::filesystem::create_directories(box.Path("in"));
+    std::filesystem::create_directories(box.Path("out"));
+  }
+  bool Tausch(const std::string& vor, const std::string& nach, const std::vector<std::string>& cmds) {
+    if (!test::InFileBuilder().Commands(cmds).Write(box.Path("in/InFile.txt"))) return false;
+    test::QuorProcess q;
+    if (!q.Start(box.dir, {"/T", vor, nach, "in\\InFile.txt", "out\\OutFile.txt"},
+                 {{"QUOR_FAKE_TIME", kZeit}, {"QUOR_TIME_SPEED", "10"}}))
+      return false;
+    bool ended = q.WaitExit(lastCode, 60);
+    output = q.output;
+    return ended;
+  }
+  std::string Out() { return Cp437ToUtf8(box.Read("out/OutFile.txt")); }
+};
+
+TEST_F(XguE2e, HideAllTwiceAndMemberGroups) {
+  ASSERT_TRUE(Tausch("Jürgen", "Meier", {"G-*", "G-*", "UQM"})) << output;
+  ASSERT_EQ(lastCode, 0) << output << box.Read("QCall.Log");
+  const std::string out = Out();
+  EXPECT_NE(out.find(":\"G-*\"\r\n:!TECHNIK wird jetzt nicht mehr angezeigt.\r\n"
+                     ":!TEXTE wird jetzt nicht mehr angezeigt.\r\n:\"G-*\"\r\n:\"UQM\"\r\n"),
+            std::string::npos)
+      << out;
+  const std::size_t block = out.find("\r\n#OUT");
+  ASSERT_NE(block, std::string::npos) << out;
+  EXPECT_NE(out.find(":!\r\n:TECHNIK\r\n#", block), std::string::npos) << out;
+  const tBen u = UserRecord(box, 1);
+  EXPECT_FALSE(InGrpSet(1, u.Leser));
+  EXPECT_FALSE(InGrpSet(2, u.Leser));
+  EXPECT_TRUE(InGrpSet(1, u.Mitglied));
+}
+
+TEST_F(XguE2e, SysopsNewPasswordHoldsAtTheNextLogin) {
+  ASSERT_TRUE(Tausch("Hans", "Sysop", {"UPJÜRGEN MEIER=NEUPW"})) << output;
+  ASSERT_EQ(lastCode, 0) << output << box.Read("QCall.Log");
+  const std::string out = Out();
+  EXPECT_NE(out.find(":\"UPJÜRGEN MEIER=********\"\r\n:!Neues Paßwort gesetzt.\r\n"), std::string::npos)
+      << out;
+  EXPECT_EQ(out.find("NEUPW"), std::string::npos);
+  EXPECT_EQ(box.Read("QCall.Log").find("NEUPW"), std::string::npos);
+
+  ASSERT_TRUE(quor.Start(box.dir, {}, {{"QUOR_FAKE_TIME", kZeit}, {"QUOR_TIME_SPEED", "10"}}));
+  line = test::Ring(port, test::kErsteFrage, 60);
+  ASSERT_TRUE(line) << quor.output;
+  std::size_t m = C().received.size();
+  C().Send("j");
+  ASSERT_TRUE(C().WaitFor("Ihr Name      : ", 20, m)) << C().received;
+  m = C().received.size();
+  C().Send(Utf8ToCp437("Jürgen Meier\r"));
+  ASSERT_TRUE(C().WaitFor("Ihr Password  : ", 20, m)) << C().received;
+  m = C().received.size();
+  C().Send("neupw\r");
+  EXPECT_TRUE(C().WaitFor("Hauptmen", 30, m)) << C().received;
+}
+
+}  // namespace
+}  // namespace quor
