@@ -92,6 +92,28 @@ TEST_F(XguE2e, HideAllTwiceAndMemberGroups) {
   EXPECT_TRUE(InGrpSet(1, u.Mitglied));
 }
 
+// A sysop's UA makes the user; the sysop goes on as himself.
+TEST_F(XguE2e, SysopCreatesUser) {
+  ASSERT_TRUE(Tausch("Hans", "Sysop", {"UAHANS MUSTER", "UT=Chef", "UTHANS MUSTER=Neu hier"})) << output;
+  ASSERT_EQ(lastCode, 0) << output << box.Read("QCall.Log");
+  const std::string out = Out();
+  const std::string kopf = ":!Neuer Benutzer unter dem Namen 'Hans Muster' angelegt.\r\n:!Passwort: '";
+  const std::size_t p = out.find(kopf);
+  ASSERT_NE(p, std::string::npos) << out;
+  const std::string pw = out.substr(p + kopf.size(), 8);
+  EXPECT_NE(out.find(pw + "'\r\n:\"UT=Chef\"\r\n:!Neuer Fachtitel: Chef\r\n"), std::string::npos)
+      << out;
+  EXPECT_EQ(box.Read("QCall.Log").find(pw), std::string::npos) << "the password only in the LOG";
+  tBen u = UserRecord(box, 3);
+  EXPECT_EQ(u.Vorname.str(), "HANS");
+  EXPECT_EQ(u.Nachname.str(), "MUSTER");
+  EXPECT_EQ(u.Fachtitel.str(), "Neu hier");
+  EXPECT_TRUE(u.Versteckt);
+  EXPECT_EQ(u.Seitenlaenge, 24);
+  EXPECT_TRUE(PasswordPruefen(u, pw));
+  EXPECT_EQ(UserRecord(box, 2).Fachtitel.str(), "Chef");
+}
+
 TEST_F(XguE2e, SysopsNewPasswordHoldsAtTheNextLogin) {
   ASSERT_TRUE(Tausch("Hans", "Sysop", {"UPJÜRGEN MEIER=NEUPW"})) << output;
   ASSERT_EQ(lastCode, 0) << output << box.Read("QCall.Log");
