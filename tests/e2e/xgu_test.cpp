@@ -12,6 +12,7 @@
 #include "platform/cp437.h"
 #include "store/q7grplo.h"
 #include "store/q7usrdat.h"
+#include "store/qndef.h"
 #include "support/calltest.h"
 #include "support/configbox.h"
 #include "support/harness.h"
@@ -135,6 +136,38 @@ TEST_F(XguE2e, SysopsNewPasswordHoldsAtTheNextLogin) {
   m = C().received.size();
   C().Send("neupw\r");
   EXPECT_TRUE(C().WaitFor("Hauptmen", 30, m)) << C().received;
+}
+
+// A partner box orders a net group that has no local group: the group is created, networked and
+// ordered, and the sysops get a message about it.
+TEST_F(XguE2e, BoxOrdersNetGroupWithoutLocalGroup) {
+  ASSERT_TRUE(box.WriteBasics("eigen 1\nbox 1 TEST\nbox 3 NACHBAR partner\n"
+                              "gruppe 1 /Q/DEMO netz 1 sprache 1 boxen 1,3 text Demo-Gruppe\n"));
+  box.Write("quor.cfg", "QuorPath := '\\'\r\n" + test::ModemSettings(port));
+  Fuellen(box);
+  box.Write("QU-1003.DAT", test::Bytes(Konto(-1003, "QUOR", "NACHBAR", "BOXPW")));
+  ASSERT_TRUE(Tausch("QUOR", "NACHBAR", {"G+/Q/DEMO"})) << output;
+  ASSERT_EQ(lastCode, 0) << output << box.Read("QCall.Log");
+  const std::string out = Out();
+  EXPECT_NE(out.find(":\"G+/Q/DEMO\"\r\n:!Netzgruppe lokal nicht vorhanden: /Q/DEMO\r\n"
+                     ":!Die Gruppe /Q/DEMO wurde erfolgreich eingerichtet.\r\n"
+                     ":!/Q/DEMO mit /Q/DEMO vernetzt.\r\n:!/Q/DEMO ist jetzt bestellt.\r\n"),
+            std::string::npos)
+      << out;
+  const std::string grp = box.Read("QGRUPPEN.DAT");
+  tGrup g{};
+  for (std::size_t at = 0; at + sizeof g <= grp.size(); at += sizeof g) {
+    std::memcpy(&g, grp.data() + at, sizeof g);
+    if (g.Name.str() == "/Q/DEMO") break;
+  }
+  ASSERT_EQ(g.Name.str(), "/Q/DEMO");
+  EXPECT_EQ(g.NetzGruppe, 1);
+  EXPECT_EQ(g.Kurzinfo.str(), "Demo-Gruppe");
+  const std::string bestellt = box.Read("NET/BOX-GRP.DAT");
+  ASSERT_GE(bestellt.size(), 3 * sizeof(tBoxGrp));
+  EXPECT_EQ(bestellt[0] & 2, 2) << "this box carries net group 1";
+  EXPECT_EQ(bestellt[2 * sizeof(tBoxGrp)] & 2, 2) << "box 3 orders it";
+  EXPECT_NE(box.Read("MSG-PERS.DAT").find("Netzgruppe /Q/DEMO wurde soeben"), std::string::npos);
 }
 
 }  // namespace
