@@ -16,6 +16,8 @@
 #include "calls/q7user.h"
 #include "calls/q7utilg.h"
 #include "exchange/q7taucmd.h"
+#include "exchange/q7taugrp.h"
+#include "exchange/q7tauusr.h"
 #include "exchange/q7tauexp.h"
 #include "exchange/q7tauimp.h"
 #include "exchange/q7tauinf.h"
@@ -250,6 +252,26 @@ void TauImpStart() {
   };
 }
 
+// The group and user commands of the command file, with what they need of the call handling; a
+// guest's new account becomes the caller's for the rest of the call.
+void TauKmdStart() {
+  TauGrpInit();
+  TauUsrInit();
+  KommandoHooks.gruppenKommando = GruppenKommando;
+  KommandoHooks.userKommando = UserKommando;
+  TauGrpHooks.netzName = NetzName;
+  TauGrpHooks.sprachName = SprachName;
+  TauUsrHooks.neuerUserErlaubt = [] { return NeuerUserErlaubt; };
+  TauUsrHooks.checkNonGrata = [](const Text& v, const Text& n) { return CheckNonGrata(v, n, true); };
+  TauUsrHooks.autoGruppen = AutoGruppen;
+  TauUsrHooks.alsNeuerUser = [](const tBen& r) {
+    AktUserNr = r.Nummer;
+    AktUserName = LeftStr(NameCase(r.Vorname.str() + " " + r.Nachname.str()), 41);
+    Anrede = AnredeVon(r.Geschlecht, "Prog");
+    if (UserHooks.xmCrc) UserHooks.xmCrc(r.XmodemCrc);
+  };
+}
+
 // The sysop part, with what it needs of the call handling.
 void SysopStart() {
   SysOpInit();
@@ -370,6 +392,7 @@ constexpr tModulInit kModulInits[] = {
     {"q7meter", MeterUnitStart},
     {"q7sysop", SysopStart},
     {"q7tauimp", TauImpStart},
+    {"q7taugrp", TauKmdStart},
     {"q7tauinf", TauInfStart},
     {"q7main", InitMain},
 };

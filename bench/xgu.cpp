@@ -1,0 +1,110 @@
+// The group command's passes over a full user file of 16382 users in command-line exchange mode,
+// each printed as a ratio: a group switched on for every non-member ("GZ ...=D+*+") against
+// copying QUSER.DAT with cp, and the member list "GQM" of a group everybody belongs to against
+// reading QUSER.DAT with cat. Exit status 1 only when a result is wrong, never for a time.
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "benchbox.h"
+#include "benchtime.h"
+#include "base/q7glob.h"
+#include "exchange/q7taugrp.h"
+#include "exchange/q7tausch.h"
+#include "messages/q7empf.h"
+#include "store/q7grplo.h"
+#include "store/q7usrdat.h"
+
+namespace fs = std::filesystem;
+using namespace quor;
+
+namespace {
+
+using bench::Best;
+
+void Write(const std::string& path, const std::string& bytes) {
+  std::FILE* f = std::fopen(path.c_str(), "wb");
+  std::fwrite(bytes.data(), 1, bytes.size(), f);
+  std::fclose(f);
+}
+
+// Every user in group 1, every second one in group 2.
+void WriteUsers(const std::string& dir) {
+  std::string all;
+  for (int i = 1; i <= kMaxUserIdx; ++i) {
+    tBen b{};
+    b.Status = 'N';
+    b.Nummer = static_cast<std::int16_t>(i);
+    b.Vorname = "VOR" + std::to_string(i);
+    b.Nachname = "NACH" + std::to_string(i);
+    b.Geschlecht = 'M';
+    b.PassSchema = 1;
+    InclGrpSet(1, b.Mitglied);
+    if (i % 2 == 0) InclGrpSet(2, b.Mitglied);
+    all.append(reinterpret_cast<const char*>(&b), sizeof b);
+  }
+  Write(dir + "QUSER.DAT", all);
+}
+
+void WriteGroups(const std::string& dir) {
+  std::string all;
+  for (int n = 1; n <= 2; ++n) {
+    tGrup g{};
+    g.Name = "GRUPPE" + std::to_string(n);
+    g.Chef = -1;
+    g.Flags[gfOefftl] = true;
+    all.append(reinterpret_cast<const char*>(&g), sizeof g);
+  }
+  Write(dir + "QGRUPPEN.DAT", all);
+}
+
+int Run() {
+  tBen caller{};
+  const std::string dir = bench::PublicBox("xgu", caller);
+  QuorPath = UserPath = LogPath = "C:\\";
+  WriteUsers(dir);
+  WriteGroups(dir);
+  UseUsrIdxFile = false;
+  KeepOpen = true;  // as "/T" runs
+  UserIndex();
+  LoadGrupTab();
+  SortGrupTab();
+  caller.Status = 'S';
+  DialogHooks.istSysop = [] { return true; };
+  TxAssignClosed(LogText);
+  TxAssignClosed(OutFileText);
+  const std::string datei = dir + "QUSER.DAT";
+  const double cp = Best(5, [&] {
+    if (std::system(("cp '" + datei + "' '" + dir + "kopie' && rm '" + dir + "kopie'").c_str()) != 0)
+      std::fprintf(stderr, "cp failed\n");
+  });
+  const double cat = Best(5, [&] {
+    if (std::system(("cat '" + datei + "' > /dev/null").c_str()) != 0) std::fprintf(stderr, "cat failed\n");
+  });
+
+  bool an = false;
+  const double alle = Best(5, [&] {
+    an = !an;
+    FlagFuerAlle(2, an);
+  });
+  bool ok = true;
+  FlagFuerAlle(2, true);
+  ok = ok && InGrpSet(2, GetULD(1)->Leser) && !InGrpSet(2, GetULD(2)->Leser);
+  std::printf("%-44s %9.2f ms  %6.2fx cp of QUSER.DAT (%.2f ms)\n", "GZ D+*+: 8191 of 16382 users",
+              alle * 1e3, alle / cp, cp * 1e3);
+
+  const double liste = Best(5, [] { GruppenKommando("GQMGRUPPE1"); });
+  std::printf("%-44s %9.2f ms  %6.2fx cat of QUSER.DAT (%.2f ms)\n", "GQM, 16382 members", liste * 1e3,
+              liste / cat, cat * 1e3);
+
+  CloseGrup();
+  UsrDatExit(0, false);
+  fs::remove_all(dir);
+  if (!ok) std::printf("a result was wrong\n");
+  return ok ? 0 : 1;
+}
+
+}  // namespace
+
+int main() { return bench::Guarded(Run); }
