@@ -197,6 +197,9 @@ bool XmAckWarten(tXmBlock& x) {
     unsigned char c = Holen();
     if (c == kACK) return true;
     if (c == kNAK) break;
+    // A receiver repeats its start request until the first block reaches it: one still on its
+    // way is no answer (purging for it could swallow the real ACK behind it).
+    if (c == kCrcReq) continue;
     if (c == kCAN || c == kBS) {
       if (einCan) {
         abbruch = true;
