@@ -25,6 +25,7 @@
 #include "files/q7parcache.h"
 #include "files/q7prodec.h"
 #include "files/q7proneu.h"
+#include "files/q7prload.h"
 #include "files/q7prot.h"
 #include "line/q7devio.h"
 #include "line/q7exec.h"
@@ -274,6 +275,8 @@ void ProneuStart() {
   GrussHooks.persProgZahl = PersProgZahl;
   ProgTeilHooks.progKlasse = [](int hour) -> std::uint8_t { return LoginZeiten[hour % 24].Prog; };
   ProgTeilHooks.klassenSperre = KlassenSperre;
+  LadeInit();
+  LadeHooks.neulingSperre = NeulingSperre;
 }
 
 // A module without an initialisation (yet) keeps its place with a null entry.
