@@ -525,11 +525,11 @@ bool FileEinspielen(std::int16_t area, int slot, tProgFile& e, const tProgDoku& 
   return true;
 }
 
-Text NotizText(const tProgFile& e, const tProgDoku& doku, bool gruppe, bool lokal) {
+Text NotizText(int slot, const tProgFile& e, const tProgDoku& doku, bool gruppe, bool lokal) {
   std::vector<Text> z = {gruppe ? "Im Gruppenprogrammteil gibt's ein neues File:" : "Im persönlichen Programmteil finden Sie eine neue Datei:"_cp,
                          ""};
   tProgFile kopie = e;
-  z.push_back("File-ID:  " + FileIdText(kopie, 0));
+  z.push_back("File-ID:  " + FileIdText(kopie, slot));
   z.push_back("Nummer:   " + IntToStr(e.Nummer));
   z.push_back("Name:     " + e.Name.str());
   z.push_back("Größe:    "_cp + IntToStr(e.Groesse));
@@ -543,15 +543,15 @@ Text NotizText(const tProgFile& e, const tProgDoku& doku, bool gruppe, bool loka
   return Zeilen(z);
 }
 
-void PersNotizen(int /*slot*/, const tProgFile& e, const tProgDoku& doku, int first) {
-  Text text = NotizText(e, doku, false, false);
+void PersNotizen(int slot, const tProgFile& e, const tProgDoku& doku, int first) {
+  Text text = NotizText(slot, e, doku, false, false);
   for (int i = first < 1 ? 1 : first; i <= 8; ++i) {
     std::int16_t u = static_cast<std::int16_t>(static_cast<std::uint16_t>(static_cast<std::int16_t>(e.User[i - 1])) & 0x7FFF);
     if (u > 0) NotizSpeichern('P', e, u, text, 'N');
   }
 }
 
-void GrupNotiz(int /*slot*/, const tProgFile& e, const tProgDoku& doku, std::int16_t group) {
+void GrupNotiz(int slot, const tProgFile& e, const tProgDoku& doku, std::int16_t group) {
   const tGrpProg* g = nullptr;
   for (int i = 1; i <= GrpProgTab.Anzahl; ++i)
     if (GrpProgTab.Eintrag[i].Gruppe == group) g = &GrpProgTab.Eintrag[i];
@@ -560,7 +560,7 @@ void GrupNotiz(int /*slot*/, const tProgFile& e, const tProgDoku& doku, std::int
     return;
   }
   if (g->Notiz == 0) return;
-  NotizSpeichern('A', e, group, NotizText(e, doku, true, g->Notiz == 1), static_cast<char>(g->Notiz));
+  NotizSpeichern('A', e, group, NotizText(slot, e, doku, true, g->Notiz == 1), static_cast<char>(g->Notiz));
 }
 
 bool ArcCheck(tProgFile& e, const Text& path) {

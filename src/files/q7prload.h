@@ -34,7 +34,7 @@ void DownloadZaehlen(int slot, tProgFile& e);
 void PersNotizen(int slot, const tProgFile& e, const tProgDoku& doku, int first);
 void GrupNotiz(int slot, const tProgFile& e, const tProgDoku& doku, std::int16_t group);
 // The text of a notice, lines ending in CR, at most 10000 bytes.
-Text NotizText(const tProgFile& e, const tProgDoku& doku, bool gruppe, bool lokal);
+Text NotizText(int slot, const tProgFile& e, const tProgDoku& doku, bool gruppe, bool lokal);
 bool ArcCheck(tProgFile& e, const Text& path);
 bool BeschreibungEingeben(const Text& name, tProgDoku& doku);
 bool EmpfaengerFragen(tProgFile& e);
