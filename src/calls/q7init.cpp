@@ -26,6 +26,7 @@
 #include "files/q7prodec.h"
 #include "files/q7proneu.h"
 #include "files/q7prload.h"
+#include "files/q7prtagg.h"
 #include "files/q7prot.h"
 #include "line/q7devio.h"
 #include "line/q7exec.h"
@@ -276,6 +277,7 @@ void ProneuStart() {
   ProgTeilHooks.progKlasse = [](int hour) -> std::uint8_t { return LoginZeiten[hour % 24].Prog; };
   ProgTeilHooks.klassenSperre = KlassenSperre;
   LadeInit();
+  TaggInit();
   LadeHooks.neulingSperre = NeulingSperre;
 }
 
