@@ -187,7 +187,7 @@ void CursorZeilen(Browser& b) {
 
 void Scroll(Browser& b, int n) {
   b.top += n;
-  if (b.top + b.page > Count(b) + 1) {
+  if (b.top + b.page > Count(b) + 2) {
     int neu = Count(b) - b.page + 2;
     b.cursor += b.top - neu;
     b.top = neu;
@@ -284,8 +284,10 @@ bool Taste(Browser& b) {
   b.taste = k;
   At(b.page + 2);
   Out(Text(1, static_cast<char>(k >= ' ' ? k : ' ')));
-  At(b.cursor + 1);
-  Out("  ");
+  if (k != 'F' && k != 'Z') {
+    At(b.cursor + 1);
+    Out("  ");
+  }
   switch (k) {
     case '7': b.cursor = 1; b.top = 1; break;
     case '8': Hoch(b); break;
