@@ -12,9 +12,12 @@
 #include "files/q7packer.h"
 #include "files/q7prfile.h"
 #include "files/q7prodec.h"
+#include "files/q7proneu.h"
 #include "files/q7prot.h"
+#include "files/q7prtagg.h"
 #include "line/q7devio.h"
 #include "line/q7exec.h"
+#include "line/q7term.h"
 #include "line/q7text.h"
 #include "messages/q7empf.h"
 #include "platform/dosfile.h"
@@ -89,12 +92,12 @@ Text BereichLog(double bytes) {
   return SendeDauerText(bytes) + " " + Text(1, BereichsBuchstabe(AktPrgTeil)) + ":";
 }
 
+// Until the line picker is there, callers with an emulation tag their files in the browser.
 bool Waehlen(tAuswahl& a, bool multi) {
-  if (gL.hooks.programmWaehlen == nullptr) {
-    TutNochNicht();
-    return false;
-  }
-  return gL.hooks.programmWaehlen(a, multi);
+  if (gL.hooks.programmWaehlen != nullptr) return gL.hooks.programmWaehlen(a, multi);
+  if (TaggenAn && EmulationAktiv && multi) return ProgTagg(a, true);
+  TutNochNicht();
+  return false;
 }
 
 void EinzelDownload(int slot, std::int16_t nummer) {

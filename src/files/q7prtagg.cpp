@@ -77,7 +77,7 @@ bool Selektion(Browser& b, bool first) {
     tAuswahl gesichert = *b.a;
     int r = ProgTeilHooks.auswahlDialog != nullptr
                 ? ProgTeilHooks.auswahlDialog(*b.a, kDialogErweitert, first ? PrgTeilTitel(AktPrgTeil) : Text("Taggen"))
-                : (TutNochNicht(), kDialogAbbruch);
+                : 0;  // without the dialog: the context as it stands
     LineCount = 0;
     Out(kCls);
     if (r == kDialogAbbruch) {
