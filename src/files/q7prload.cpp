@@ -151,12 +151,8 @@ void DownloadHook(tAuswahl& a) { DownloadHaupt(a, 0); }
 
 // --- Upload -------------------------------------------------------------------------------------
 
-bool PlatzDa() {
-  Text dir = FExpand(Zielverzeichnis(AktPrgTeil, tProgFile{}));
-  if (AktPrgTeil == kAreaOeff) {
-    tProgFile e;
-    dir = FExpand(DateiVerzeichnis(kAreaOeff, e.Krit[0]));
-  }
+bool PlatzDa(const tProgFile& e) {
+  Text dir = FExpand(Zielverzeichnis(AktPrgTeil, e));
   char drive = dir.empty() ? 'C' : static_cast<char>(UpCaseChar(static_cast<unsigned char>(dir[0])));
   int idx = drive >= 'A' && drive <= 'Z' ? drive - 'A' + 1 : 27;
   std::int64_t frei = platform::DosFreeSpace(dir);
@@ -437,7 +433,7 @@ void UploadHaupt(tAuswahl& a) {
   tProgFile e;
   tProgDoku doku;
   if (!SystemFragen(a, e)) return;
-  if (!PlatzDa()) return;
+  if (!PlatzDa(e)) return;
   bool einzeln = AktProt == 'A' || AktProt == 'X';
   if (einzeln) {
     char k = Auswahlfrage("Informationen zum File eingeben: (J)etzt oder (N)achher");
@@ -498,7 +494,7 @@ bool FileEinspielen(std::int16_t area, int slot, tProgFile& e, const tProgDoku& 
     Melden("Das ist kein gültiger DOS - Dateiname..."_cp);
     return false;
   }
-  if (!platform::DosExists(source) || platform::DosIsDir(source)) {
+  if (!platform::IstNormaleDatei(source)) {
     Melden(source + " ist keine Datei.");
     return false;
   }

@@ -65,4 +65,10 @@ std::vector<Text> UploadOrdnerBereinigen(const Text& dosDir, bool (*nameOk)(cons
   return geloescht;
 }
 
+bool IstNormaleDatei(const Text& dosName) {
+  std::string host;
+  struct stat st {};
+  return MapDosPath(dosName, host) && ::lstat(host.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
 }  // namespace quor::platform

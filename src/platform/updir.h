@@ -14,4 +14,7 @@ namespace quor::platform {
 // another file already has it. Gives the names of the deleted regular files.
 std::vector<Text> UploadOrdnerBereinigen(const Text& dosDir, bool (*nameOk)(const Text& name));
 
+// The name is a regular file itself, not a link to one.
+bool IstNormaleDatei(const Text& dosName);
+
 }  // namespace quor::platform

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -190,6 +191,10 @@ TEST_F(LadeTest, FileEinspielenTakesOnlyAPlainDosNameAndAPlainFile) {
   Text msg;
   EXPECT_FALSE(FileEinspielen(1, a.Slot, e, d, AktPrgPfad + "UPLOAD\\SUB.ZIP", msg, 255));
   EXPECT_TRUE(fs::is_directory(Host(AktPrgPfad + "UPLOAD\\SUB.ZIP")));
+  fs::create_symlink(box.Path("QUSER.BAK"), Host(AktPrgPfad + "UPLOAD\\LINK.ZIP"));
+  e.Name = "LINK.ZIP";
+  EXPECT_FALSE(FileEinspielen(1, a.Slot, e, d, AktPrgPfad + "UPLOAD\\LINK.ZIP", msg, 255));
+  EXPECT_EQ(box.Read("QUSER.BAK"), "users");
 
   // A name already in the area: the received file goes.
   HostFile(AktPrgPfad + "OLD.ZIP", "old");
@@ -231,6 +236,45 @@ TEST_F(LadeTest, TheUploadFolderKeepsOnlyPlainFilesWithDosNames) {
   struct stat st {};
   ASSERT_EQ(::stat(h.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0700u);
+}
+
+// --- The archive test -------------------------------------------------------------------------
+
+TEST_F(LadeTest, TheArchiveTestRunsTheShippedCheckWithTheRealUnzip) {
+  fs::copy_file(std::string(QUOR_SOURCE_DIR) + "/box/ArcCheck", box.Path("ArcCheck"));
+  ASSERT_TRUE(platform::ChangeDosDir(QuorPath));
+  box.Write("IN.TXT", std::string(2000, 'q'));
+  ASSERT_EQ(std::system(("cd '" + box.dir + "' && zip -q GUT.ZIP IN.TXT").c_str()), 0);
+  std::string zip = box.Read("GUT.ZIP");
+  std::string kaputt = zip;
+  kaputt[30 + 6 + 2] ^= 0x55;  // behind the local header and the name: the packed data
+  box.Write("KAPUTT.ZIP", kaputt);
+  box.Write("TEXT.TXT", "kein Archiv");
+
+  tProgFile e;
+  EXPECT_TRUE(ArcCheck(e, QuorPath + "GUT.ZIP"));
+  EXPECT_EQ(e.Status, 'v');
+  EXPECT_NE(Sent().find("Das Archiv scheint in Ordnung zu sein."), std::string::npos) << Sent();
+  EXPECT_NE(log.find(" OK "), std::string::npos);
+
+  for (const char* answer : {"N", "J"}) {
+    Keys(answer);
+    log.clear();
+    EXPECT_EQ(ArcCheck(e, QuorPath + "KAPUTT.ZIP"), *answer == 'J');
+    EXPECT_EQ(e.Status, 'V');
+    std::string s = Sent();
+    EXPECT_NE(s.find("Das Archiv scheint defekt zu sein, oder ist mit einem der QUOR\r\n"
+                     "unbekannten Packer erstellt worden.\r\n(Zum Test wurde "),
+              std::string::npos)
+        << s;
+    EXPECT_NE(s.find("Immer noch einspielen?"), std::string::npos);
+    EXPECT_NE(log.find(" defekt! "), std::string::npos);
+    EXPECT_FALSE(box.Exists("Check.err"));
+  }
+
+  e.Status = 'v';
+  EXPECT_TRUE(ArcCheck(e, QuorPath + "TEXT.TXT"));
+  EXPECT_EQ(e.Status, 'V');
 }
 
 // --- Notices ------------------------------------------------------------------------------------
@@ -415,7 +459,9 @@ TEST_F(LadeTest, GroupAreasAdmitByTheGroupsFlags) {
     port->ClearSent();
     EXPECT_EQ(DownloadErlaubt(1), c.down) << n;
     EXPECT_EQ(UploadErlaubt(1), c.up) << n;
-    if (*c.text) EXPECT_NE(Sent().find(c.text), std::string::npos) << n << Sent();
+    if (*c.text) {
+      EXPECT_NE(Sent().find(c.text), std::string::npos) << n << Sent();
+    }
   }
 }
 
