@@ -28,6 +28,8 @@
 #include "files/q7parcache.h"
 #include "files/q7prodec.h"
 #include "files/q7proneu.h"
+#include "files/q7prload.h"
+#include "files/q7prtagg.h"
 #include "files/q7prot.h"
 #include "files/q7prwahl.h"
 #include "line/q7devio.h"
@@ -300,6 +302,9 @@ void ProneuStart() {
   GrussHooks.persProgZahl = PersProgZahl;
   ProgTeilHooks.progKlasse = [](int hour) -> std::uint8_t { return LoginZeiten[hour % 24].Prog; };
   ProgTeilHooks.klassenSperre = KlassenSperre;
+  LadeInit();
+  TaggInit();
+  LadeHooks.neulingSperre = NeulingSperre;
 }
 
 // The infos of the exchange, with what they need of the calls and the services: the caller's
