@@ -149,7 +149,12 @@ void FrontInit() {
   AddExitProc(FrontExit);
   ConfigLabel("Frontends");
   gF.prot = ConfigChar("FrontendProt", 'Z');
-  ConfigPathEx(gF.path, 79, "FrontendPath", "", PathNoCheck);
+  // Empty by default: then a package file without a path is taken as it stands.
+  ConfigString(gF.path, 79, "FrontendPath", "");
+  if (!gF.path.empty()) {
+    if (gF.path.back() != '\\') gF.path += '\\';
+    gF.path = LeftStr(FExpand(gF.path), 79);
+  }
   PaketeLesen();
 }
 

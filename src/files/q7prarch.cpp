@@ -62,7 +62,7 @@ bool EinfachWaehlen(tAuswahl& a, tProgFile&, std::uint16_t nummer, bool loeschen
   Text item;
   if (nummer == 0) {
     OutLn();
-    item = InputPrompt("Welches Programm wünschen Sie (?=Hilfe):"_cp, 20);
+    item = InputPrompt("Welches Programm wünschen Sie (?=Hilfe)"_cp, 20);
     if (item.empty() || item == "\x1b") return false;
     OutLn();
   }
@@ -207,7 +207,7 @@ bool PtWart(bool loeschen) {
   OutLn();
   const Text rolle = sysop ? "Sysop" : Gruppenbereich(area) ? "Gruppenchef" : "PT-Wart";
   OutLn("Für "_cp + rolle + ": Willst Du alle Programme " + (loeschen ? "löschen"_cp : "bearbeiten") +
-        " können?");
+        " können?"_cp);
   const char c = FrageJNEsc("Bei Nein werden nur eigene Uploads angezeigt");
   AlleBearbeiten = c == 'J';
   OutLn();
