@@ -46,8 +46,22 @@ class ArchE2e : public test::BoxCallTest {
     e.AbsenderText = "Jürgen Meier"_cp;
     e.Krit[0] = 1;
     box.Write("QUORPROG/Quorprog.par", test::Bytes(e));
-    box.Write("quor.cfg", "QuorPath := '\\'\r\nLogLevel := 15\r\n" + test::ModemSettings(port));
+  }
+  void Start(const std::string& extra) {
+    box.Write("quor.cfg", "QuorPath := '\\'\r\nLogLevel := 15\r\n" + test::ModemSettings(port) + extra);
     ASSERT_TRUE(quor.Start(box.dir, {}, {{"QUOR_FAKE_TIME", "2026-03-02 10:00:00"}, {"QUOR_TIME_SPEED", "20"}}));
+  }
+  void Login() {
+    line = test::Ring(port);
+    ASSERT_TRUE(line) << quor.output << Log();
+    ASSERT_TRUE(Says("j", "Ihr Name      : "));
+    ASSERT_TRUE(Says("Jürgen Meier\r"_cp, "Ihr Password  : "));
+    ASSERT_TRUE(Says("geheim\r", kMenue));
+  }
+  void Exit() {
+    ASSERT_TRUE(test::ConsoleRequest(box.Path("quor.ctl"), "exit\n"));
+    int code = -1;
+    ASSERT_TRUE(quor.WaitExit(code, 30)) << quor.output;
   }
   ::testing::AssertionResult Says(const std::string& keys, const std::string& expect, double seconds = 20) {
     std::size_t from = C().received.size();
@@ -59,11 +73,8 @@ class ArchE2e : public test::BoxCallTest {
 };
 
 TEST_F(ArchE2e, AnUploaderLooksIntoHisZipAndDeletesIt) {
-  line = test::Ring(port);
-  ASSERT_TRUE(line) << quor.output << Log();
-  ASSERT_TRUE(Says("j", "Ihr Name      : "));
-  ASSERT_TRUE(Says("Jürgen Meier\r"_cp, "Ihr Password  : "));
-  ASSERT_TRUE(Says("geheim\r", kMenue));
+  Start("");
+  Login();
   ASSERT_TRUE(Says("p", kProgMenue));
 
   ASSERT_TRUE(Says("i", "Welches Programm"));
@@ -88,9 +99,36 @@ TEST_F(ArchE2e, AnUploaderLooksIntoHisZipAndDeletesIt) {
   EXPECT_EQ(box.Read("QUORPROG/Quorprog.par")[0], 'X');
   EXPECT_FALSE(box.Exists("QUORPROG/DOS/TOOL.ZIP"));
   EXPECT_FALSE(box.Exists("inhalt.$$$"));
-  ASSERT_TRUE(test::ConsoleRequest(box.Path("quor.ctl"), "exit\n"));
-  int code = -1;
-  ASSERT_TRUE(quor.WaitExit(code, 30)) << quor.output;
+  Exit();
+}
+
+// The help functions offer the packages whose files exist and send the chosen one with the
+// caller's protocol.
+TEST_F(ArchE2e, AFrontEndPackageFromTheHelpFunctions) {
+  tBen meier = test::Konto(1, "JÜRGEN"_cp, "MEIER", "GEHEIM");
+  meier.Protokoll = 'A';
+  meier.Rechner = "PC/DOS";
+  box.Write("QUSER.DAT", test::Bytes(meier));
+  const std::string paket = "QPOINT fuer DOS, Version 1.0\r\n";
+  box.Write("FRONT/QPOINT.TXT", paket);
+  Start("FrontendPath := '\\FRONT\\'\r\n"
+        "Frontend.1.Name := '(Q)Point'\r\nFrontend.1.File := 'qpoint.txt'\r\nFrontend.1.OS := 'DOS'\r\n"
+        "Frontend.1.Empf := 'dos'\r\n"
+        "Frontend.2.Name := '(W)eg'\r\nFrontend.2.File := 'weg.txt'\r\n");
+  Login();
+  ASSERT_TRUE(Says("h", "(F)rontend wählen"_cp));
+  ASSERT_TRUE(Says("f", "Welches Frontend möchten Sie empfangen (<ESC>=Abbruch)? "_cp));
+  std::string offer = C().received.substr(C().received.rfind("Frontend-Auswahl"));
+  EXPECT_NE(offer.find("Für dieses System empfehlen wir Ihnen '"_cp), std::string::npos) << Cp437ToUtf8(offer);
+  EXPECT_EQ(offer.find("Weg"), std::string::npos) << Cp437ToUtf8(offer);
+  std::size_t from = C().received.size();
+  ASSERT_TRUE(Says("q", paket + "\x1a"));
+  EXPECT_NE(C().received.find("starte Download von C:\\FRONT\\qpoint.txt ...", from), std::string::npos)
+      << Cp437ToUtf8(C().received.substr(from));
+  line->Close();
+  ASSERT_TRUE(box.WaitText("QCall.Log", "*** Frontend-Paket C:\\FRONT\\weg.txt existiert nicht!", 30))
+      << box.Read("QCall.Log");
+  Exit();
 }
 
 }  // namespace
