@@ -85,6 +85,14 @@ bool EinfachWaehlen(tAuswahl& a, tProgFile&, std::uint16_t nummer, bool loeschen
   return DownListe->Anzahl > 0;
 }
 
+// The entry's list line to the caller.
+void Zeigen(tAuswahl& a, const tProgFile& e) {
+  const bool direkt = ListeDirekt;
+  ListeDirekt = true;
+  FileZeile(a, e);
+  ListeDirekt = direkt;
+}
+
 bool Waehlen(tAuswahl& a, std::uint16_t nummer, bool loeschen, bool inhalt) {
   tProgFile e;
   auto f = gR.hooks.programmWaehlen != nullptr ? gR.hooks.programmWaehlen : EinfachWaehlen;
@@ -185,7 +193,7 @@ void ArchivInhaltZeigen(tAuswahl& a, std::uint16_t nummer) {
       if (n > 1 && d.Nummer > 0) {
         tProgFile e;
         LesenNr(a.Slot, static_cast<std::uint16_t>(d.Nummer), e);
-        FileZeile(a, e);
+        Zeigen(a, e);
       }
       ArchivAuflisten(d.Pfad, d.Name);
       OutLn();
@@ -259,7 +267,7 @@ void ProgLoeschen(tAuswahl& a) {
         tProgFile e;
         LesenNr(a.Slot, static_cast<std::uint16_t>(d.Nummer), e);
         if (e.Status == 'X' || !DarfBearbeiten(e)) continue;
-        if (zeigen) FileZeile(a, e);
+        if (zeigen) Zeigen(a, e);
         ProgLoeschenEin(a.Slot, e);
       }
     }
@@ -499,7 +507,7 @@ char DateiBearbeiten(tEditStand& st) {
   DokuLesen(a.Slot, st.e.DokuOffset, st.doku);
   for (;;) {
     OutLn();
-    FileZeile(a, st.e);
+    Zeigen(a, st.e);
     OutLn();
     char key = Auswahlfrage(kEditFrage);
     if (key == 27) key = 'F';

@@ -384,5 +384,39 @@ TEST_F(ArchTest, EditRenamesLocksAndLogsEveryChange) {
   EXPECT_EQ(At(0, 1).Status, 'G');  // every file of the area
 }
 
+// The names of the files whose edit question came, in order.
+std::vector<std::string> Shown(const std::string& sent, const std::vector<std::string>& names) {
+  std::vector<std::string> order;
+  for (std::size_t at = 0;; ++at) {
+    std::size_t next = std::string::npos;
+    std::string which;
+    for (const std::string& n : names) {
+      std::size_t p = sent.find(n, at);
+      if (p < next) next = p, which = n;
+    }
+    if (next == std::string::npos) return order;
+    order.push_back(which);
+    at = next;
+  }
+}
+
+TEST_F(ArchTest, TheEditLoopWalksTheLoadedListAndPassesOverOthersFilesInTheDirectionOfTheStep) {
+  Put(0, {From(1, "AAA.ZIP", 2), From(2, "BBB.ZIP", 1), From(3, "CCC.ZIP", 1)});
+  ProgEditHooks.auswahlLaden = [](tAuswahl&) { return true; };
+  ProgEditHooks.geladenAnzahl = [] { return 3; };
+  ProgEditHooks.geladenNummer = [](int pos) { return static_cast<std::uint16_t>(pos == 1 ? 3 : pos - 1); };
+  Keys("nvf");  // CCC, (AAA passed over), BBB back, (AAA passed over), CCC
+  ProgEdit(a);
+  EXPECT_EQ(Shown(Sent(), {"AAA.ZIP", "BBB.ZIP", "CCC.ZIP"}),
+            (std::vector<std::string>{"CCC.ZIP", "BBB.ZIP", "CCC.ZIP"}));
+
+  ProgEditHooks.auswahlLaden = nullptr;  // record mode from the context's first number
+  a.Von = 2;
+  Keys("nvvf");  // V at the first file of the selection shows it again
+  ProgEdit(a);
+  EXPECT_EQ(Shown(Sent(), {"AAA.ZIP", "BBB.ZIP", "CCC.ZIP"}),
+            (std::vector<std::string>{"BBB.ZIP", "CCC.ZIP", "BBB.ZIP", "BBB.ZIP"}));
+}
+
 }  // namespace
 }  // namespace quor::test
