@@ -24,8 +24,10 @@
 #include "exchange/q7taulow.h"
 #include "exchange/q7tausch.h"
 #include "exchange/q7zaehl.h"
+#include "files/q7front.h"
 #include "files/q7packer.h"
 #include "files/q7parcache.h"
+#include "files/q7prarch.h"
 #include "files/q7prodec.h"
 #include "files/q7proneu.h"
 #include "files/q7prload.h"
@@ -182,6 +184,14 @@ void PackerStart() {
   ExternCfgSchreiben = WriteExternCfg;
 }
 
+// The front-end packages behind the registration's and the help menu's offer.
+void FrontStart() {
+  FrontInit();
+  FrontendHooks.anzahl = [] { return FrontendAnzahl; };
+  FrontendHooks.download = FrontendDownload;
+  FrontendHooks.prot = [] { return FrontendProt; };
+}
+
 // The heap debugger, when the program has it.
 void HeapDebugSlot() {
   if (HeapDebugStart != nullptr) HeapDebugStart();
@@ -298,6 +308,7 @@ void SysopStart() {
 void ProneuStart() {
   ProneuInit();
   ListenHooksSetzen();
+  ProgArchInit();
   if (ProgTeilOk) AddNachAnruf(NeuFilesSichern);
   GrussHooks.persProgZahl = PersProgZahl;
   ProgTeilHooks.progKlasse = [](int hour) -> std::uint8_t { return LoginZeiten[hour % 24].Prog; };
@@ -385,7 +396,7 @@ constexpr tModulInit kModulInits[] = {
     {"q7locinf", LocInfStart},
     {"q7info", InfoStart},
     {"q7prot", ProtUnitInit},
-    {"q7front", nullptr},
+    {"q7front", FrontStart},
     {"q7packer", PackerStart},
     {"q7text", TextStart},
     {"q7call", CallUnitInit},

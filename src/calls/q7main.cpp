@@ -15,6 +15,7 @@
 #include "calls/q7user.h"
 #include "calls/q7utilg.h"
 #include "exchange/q7tausch.h"
+#include "files/q7front.h"
 #include "files/q7proneu.h"
 #include "line/q7devio.h"
 #include "line/q7edit.h"
@@ -386,14 +387,17 @@ void AnrufSchleife() {
   LegalExitRequest = BreakInRequest = DosShellRequest = LocalLoginRequest = false;
 
   AnrufBanner();
+  FrontendPruefen();
   LoginDialog(false);
   for (;;) {
     if (TauschLogin) {
       TauschAnruf();
+      FrontendPruefen();
       LoginDialog(false);
       continue;
     }
     Hauptmenue();
+    FrontendPruefen();
     LoginDialog(true);
   }
 }
