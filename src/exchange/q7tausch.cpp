@@ -582,6 +582,7 @@ void TauschSitzung() {
   else
     Zeile(Text(kPech));
   Zeile();
+  if (TauschHooks.anfragenAbschliessen) TauschHooks.anfragenAbschliessen(ok);
   DownListeFrei();
 }
 
