@@ -31,7 +31,7 @@ constexpr std::uint16_t kAbgeholtBit = 0x8000;
 constexpr std::size_t kNameMax = 79;
 
 void Log(const Text& s) { LogZeile(s); }
-std::int16_t Ich() { return DialogHooks.aktUserNr(); }
+std::int16_t Ich() { return AktUser->Nummer; }
 bool Sysop() { return DialogHooks.istSysop(); }
 
 // The part in front of the first c; the rest behind it in rest. Without c the whole text is the
@@ -83,7 +83,8 @@ std::int16_t Bereich(char letter, const Text& gruppe) {
   if (letter == 'P') return kAreaPers;
   if (letter != 'G') return -2;
   const std::int16_t g = FindGrup(gruppe);
-  if (g < 0) {
+  // A group without a file area has no entry files to open.
+  if (g < 0 || (g > 0 && !GrupTab[g].MitPrTeil)) {
     Log("?Gruppenprogrammteil " + gruppe + " nicht gefunden.");
     return -1;
   }

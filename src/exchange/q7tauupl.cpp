@@ -71,7 +71,7 @@ void Gruppe(const Text& wert) {
   u.Bereich = g < 0 ? std::int16_t{0} : g;
   if (g < 0) {
     Log("?Gruppe " + wert + " nicht gefunden.");
-  } else if (g > 0 && !gU.hooks.uploadErlaubt(g)) {
+  } else if (g > 0 && (!GrupTab[g].MitPrTeil || !gU.hooks.uploadErlaubt(g))) {
     Log("?In die Gruppe " + wert + " dürfen Sie nichts hochladen."_cp);
   } else {
     u.Abgelehnt = false;
@@ -189,7 +189,7 @@ void UplDatei() {
       e.Minute = MinutesNow();
     }
     if (e.AbsenderText.str().empty()) {
-      const std::int16_t ich = DialogHooks.aktUserNr();
+      const std::int16_t ich = AktUser->Nummer;
       e.Absender = ich;
       const std::size_t platz = AtOwnBox.size() < 30 ? 30 - AtOwnBox.size() : 0;
       e.AbsenderText = (gU.hooks.benutzerName(ich, platz) + AtOwnBox).substr(0, 30);
