@@ -283,6 +283,7 @@ bool DateiAnfordern(std::int16_t area, std::int16_t nr, const Text& name) {
   if (!ProgZugriff(area)) return false;
   tAuswahl a{};
   a.Bereich = area;
+  a.ListArt = 'M';
   const int slot = PrgTeilWaehlen(area);
   a.Slot = static_cast<std::uint8_t>(slot);
   auto ende = [&](const Text& grund) {
