@@ -200,7 +200,7 @@ bool Liste(const Text& befehl) {
     return f;
   };
   Text f = feld(',');
-  if (da && !f.empty()) a.Von = Nummer(f) > 0 ? Nummer(f) : StrToInt(f);
+  if (da && !f.empty()) a.Von = StrToInt(f);
   f = feld(',');
   if (da && !f.empty()) a.Bis = StrToInt(f);
   f = feld(',');
