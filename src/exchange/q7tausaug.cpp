@@ -238,7 +238,7 @@ void Buchen(const tSaugBuchung& b, std::int16_t ich) {
       e.Downloads = static_cast<std::int16_t>(e.Downloads + 1);
       e.LetzterDownload = Today();
       if (b.Bereich == kAreaPers) {
-        const int i = EmpfaengerIndex(e, ich, true);
+        const int i = ich > 0 ? EmpfaengerIndex(e, ich, true) : 0;
         if (i > 0)
           e.User[i - 1] = static_cast<std::int16_t>(static_cast<std::uint16_t>(ich) | kAbgeholtBit);
       } else {
@@ -298,7 +298,9 @@ bool DateiAnfordern(std::int16_t area, std::int16_t nr, const Text& name) {
   if (e.Status == 'X') return ende("?Datei nicht gefunden.");
   if (e.Status == 'G' && !Sysop()) return ende("?Datei nicht zum Download freigegeben.");
   if (UpCaseStr(e.Name.str()) != UpCaseStr(name)) return ende("?Dateiname paßt nicht zu Dateinummer!"_cp);
-  if (area == kAreaPers && EmpfaengerIndex(e, Ich(), true) == 0) return ende("?Datei nicht gefunden.");
+  // A free recipient word is 0: nobody without a user number is a recipient.
+  if (area == kAreaPers && (Ich() <= 0 || EmpfaengerIndex(e, Ich(), true) == 0))
+    return ende("?Datei nicht gefunden.");
   if (DownListe == nullptr) return ende("?Das gewählte Übertragungsprotokoll ist für SaugTausch ungeeignet."_cp);
   tDownListe& l = *DownListe;
   const int frei = ProtRestZeit(TauschProt, false);

@@ -191,6 +191,9 @@ TEST_F(SaugTest, BookedOnlyWhenTheOutfileWasReturned) {
   SaugBuchen(true);
   EXPECT_EQ(Gelesen(kAreaOeff, 12).Downloads, 1) << "each request is booked once";
   EXPECT_EQ(F("FDP:1=FUER.EVA"), "?Datei nicht gefunden.\r\n") << "the recipient has fetched it";
+  AktUser->Nummer = 0;
+  gKlasse = 5;
+  EXPECT_EQ(F("FDP:1=FUER.EVA"), "?Datei nicht gefunden.\r\n") << "a guest matches no free recipient word";
 }
 
 TEST_F(SaugTest, AtMostAHundredFilesAndTheTimeLeft) {
