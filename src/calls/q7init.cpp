@@ -22,7 +22,9 @@
 #include "exchange/q7tauimp.h"
 #include "exchange/q7tauinf.h"
 #include "exchange/q7taulow.h"
+#include "exchange/q7tausaug.h"
 #include "exchange/q7tausch.h"
+#include "exchange/q7tauupl.h"
 #include "exchange/q7zaehl.h"
 #include "files/q7front.h"
 #include "files/q7packer.h"
@@ -236,6 +238,11 @@ void TauschStart() {
   KommandoHooks.gastTausch = [] { return GastTauschLogin != 0; };
   KommandoHooks.geizhalsTauschLimit = [] { return GeizhalsTauschLimit; };
   KommandoHooks.exitEvent = [](std::int16_t n) { ExitEvent = n; };
+  TauSaugInit();
+  KommandoHooks.saugTausch = SaugTausch;
+  SaugHooks.userKlasse = UserKlasse;
+  SaugHooks.istZahler = IstZahler;
+  TauschHooks.anfragenAbschliessen = SaugBuchen;
   TauExpInit();
   ExportHooks.neuePMsWeniger = [] {
     if (NeuePMs > 0) --NeuePMs;
@@ -258,6 +265,9 @@ void TauImpStart() {
   TauImpInit();
   AddNachAnruf(ImportFreigeben);
   TauschHooks.importMitt = ImportMitt;
+  TauUplInit();
+  ImportHooks.uplBlock = UplBlock;
+  UplHooks.benutzerName = BenutzerName;
   ImportHooks.gastTausch = [] { return GastTauschLogin != 0; };
   ImportHooks.neuePMsWeniger = [] {
     if (NeuePMs > 0) --NeuePMs;

@@ -521,6 +521,8 @@ void TauschSitzung() {
   PageLength = 0;
   if (!TauschVorbereiten(async && !abgeholt, altPacker, ordner + "OutFile" + altExt)) return;
   TauschExitCode = kTauschExitOutfile;
+  // Requests left by an exchange that ended abruptly were never returned.
+  if (TauschHooks.anfragenAbschliessen) TauschHooks.anfragenAbschliessen(false);
   if (TauschHooks.importMitt) TauschHooks.importMitt();
   if (TauschHooks.readBatch) TauschHooks.readBatch();
   if (TauschHooks.exportMitt)
@@ -562,6 +564,7 @@ void TauschSitzung() {
   else
     Zeile(Text(kPech));
   Zeile();
+  if (TauschHooks.anfragenAbschliessen) TauschHooks.anfragenAbschliessen(ok);
   DownListeFrei();
 }
 

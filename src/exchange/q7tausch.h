@@ -42,6 +42,8 @@ struct tTauschHooks {
   bool (*geizhalsTauschOk)() = [] { return true; };
   bool (*tauschLogin)() = [] { return false; };  // logged in through the exchange login
   Text (*anzeigeName)() = [] { return Text(); }; // the caller's display name
+  // The files requested in this exchange: booked when the outfile was returned, else dropped.
+  void (*anfragenAbschliessen)(bool returned) = nullptr;
 };
 extern tTauschHooks& TauschHooks;
 

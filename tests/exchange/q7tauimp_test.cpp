@@ -30,8 +30,8 @@ TEST_F(ImportTest, BlocksAreFoundByTheirLinesAndTheLogFramesThem) {
       {"lone LF and CR end lines, 1Ah the infile", "#CMD\n:A\r:B\r\n\x1a#CMD\r\n:C\r\n",
        "#CMD\r\n#\r\n"},
       {"the end line stops the import", "#CMD\r\n#\r\n#CMD\r\n:TS\r\n", "#CMD\r\n#\r\n"},
-      {"an upload announcement is passed over", "#upl\r\n:datei\r\nFx\r\n#CMD\r\n#\r\n",
-       "#upl\r\n#CMD\r\n#\r\n"},
+      {"an upload announcement is read to the next block", "#upl\r\n:datei\r\nFx\r\n#CMD\r\n#\r\n",
+       "#upl\r\n!\"F\"-Zeile ignoriert\r\n#CMD\r\n#\r\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
