@@ -268,6 +268,11 @@ void TauImpStart() {
   TauUplInit();
   ImportHooks.uplBlock = UplBlock;
   UplHooks.benutzerName = BenutzerName;
+  UplHooks.uploadErlaubt = UploadErlaubt;
+  UplHooks.fileEinspielen = [](std::int16_t area, int slot, tProgFile& e, tProgDoku& doku,
+                               const Text& source, Text& msg, std::size_t max) {
+    return FileEinspielen(area, slot, e, doku, source, msg, max);
+  };
   ImportHooks.gastTausch = [] { return GastTauschLogin != 0; };
   ImportHooks.neuePMsWeniger = [] {
     if (NeuePMs > 0) --NeuePMs;

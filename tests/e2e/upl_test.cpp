@@ -107,7 +107,7 @@ TEST_F(UplE2e, AForeignPathIsRefusedAndTheBoxFileStays) {
 }
 
 // Needs the upload module's install (FileEinspielen) in the announcements' hook.
-TEST_F(UplE2e, DISABLED_TheAnnouncedFileLandsInThePublicArea) {
+TEST_F(UplE2e, TheAnnouncedFileLandsInThePublicArea) {
   Ankuendigen();
   const std::string out = OutText();
   EXPECT_NE(out.find(":!Datei TEST.ZIP einsortiert.\r\n"), std::string::npos) << out;
