@@ -32,6 +32,7 @@
 #include "files/q7prarch.h"
 #include "files/q7prodec.h"
 #include "files/q7proneu.h"
+#include "files/q7prlist.h"
 #include "files/q7prload.h"
 #include "files/q7prtagg.h"
 #include "files/q7prot.h"
@@ -320,6 +321,28 @@ void SysopStart() {
 
 // The file-area menu, with the after-call procedure of its new-file slots, the count for the
 // greeting and what it needs of the calls: the caller's class and the login-time table.
+// The pieces of the file area reach each other: the picker for the download and the edit commands,
+// the tagging browser, the upload's rights, dialogues and notices for the edit commands.
+void FileTeileVerbinden() {
+  LadeHooks.programmWaehlen = [](tAuswahl& a, bool multi) {
+    tProgFile e{};
+    return ProgrammWaehlen(a, e, 0, false, false, multi);
+  };
+  ProgTeilHooks.progTagg = [](tAuswahl& a, bool loeschen, bool inhalt) {
+    return ProgTagg(a, !loeschen && !inhalt);
+  };
+  ProgEditHooks.programmWaehlen = ProgrammWaehlen;
+  ProgEditHooks.uploadErlaubt = UploadErlaubt;
+  ProgEditHooks.empfaengerFragen = EmpfaengerFragen;
+  ProgEditHooks.beschreibungEingeben = BeschreibungEingeben;
+  ProgEditHooks.persNotizen = [](int slot, tProgFile& e, const tProgDoku& doku, int erster) {
+    PersNotizen(slot, e, doku, erster);
+  };
+  ProgEditHooks.grupNotiz = [](int slot, tProgFile& e, const tProgDoku& doku, std::int16_t g) {
+    GrupNotiz(slot, e, doku, g);
+  };
+}
+
 void ProneuStart() {
   ProneuInit();
   ListenHooksSetzen();
@@ -331,6 +354,7 @@ void ProneuStart() {
   LadeInit();
   TaggInit();
   LadeHooks.neulingSperre = NeulingSperre;
+  FileTeileVerbinden();
 }
 
 // The infos of the exchange, with what they need of the calls and the services: the caller's

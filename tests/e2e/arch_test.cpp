@@ -77,7 +77,7 @@ TEST_F(ArchE2e, AnUploaderLooksIntoHisZipAndDeletesIt) {
   Login();
   ASSERT_TRUE(Says("p", kProgMenue));
 
-  ASSERT_TRUE(Says("i", "Welches Programm"));
+  ASSERT_TRUE(Says("i", "Welche(s) Programm(e)"));
   std::size_t from = C().received.size();
   ASSERT_TRUE(Says("1\r", kProgMenue));
   std::string listing = C().received.substr(from);
@@ -86,7 +86,7 @@ TEST_F(ArchE2e, AnUploaderLooksIntoHisZipAndDeletesIt) {
   EXPECT_NE(listing.find("-----", rule), std::string::npos) << Cp437ToUtf8(listing);
   EXPECT_NE(listing.find("README.TXT", rule), std::string::npos) << Cp437ToUtf8(listing);
 
-  ASSERT_TRUE(Says("l", "Welches Programm"));
+  ASSERT_TRUE(Says("l", "Welche(s) Programm(e)"));
   ASSERT_TRUE(Says("TOOL.ZIP\r", "Wirklich löschen: (J)a, (N)ein, (A)lle weiteren!"_cp));
   ASSERT_TRUE(Says("j", " gelöscht\r\n"_cp));
   ASSERT_TRUE(Says("\r", kProgMenue));
