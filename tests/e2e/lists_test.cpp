@@ -62,20 +62,7 @@ class ListsE2e : public test::BoxCallTest {
     box.Write("quor.cfg", "QuorPath := '\\'\r\n" + test::ModemSettings(port));
     ASSERT_TRUE(quor.Start(box.dir, {}, {{"QUOR_FAKE_TIME", "2026-03-02 10:00:00"}, {"QUOR_TIME_SPEED", "20"}}));
   }
-  ::testing::AssertionResult Says(const std::string& keys, const std::string& expect, double seconds = 20) {
-    std::size_t from = C().received.size();
-    C().Send(keys);
-    if (C().WaitFor(expect, seconds, from)) return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "no \"" << Cp437ToUtf8(expect) << "\" after \"" << Cp437ToUtf8(keys)
-                                         << "\":\n" << Cp437ToUtf8(C().received.substr(from));
-  }
-  void Login() {
-    line = test::Ring(port);
-    ASSERT_TRUE(line) << quor.output << Log();
-    ASSERT_TRUE(Says("j", "Ihr Name      : "));
-    ASSERT_TRUE(Says("Jürgen Meier\r"_cp, "Ihr Password  : "));
-    ASSERT_TRUE(Says("geheim\r", kMenue));
-  }
+  void Login() { LogIn("Jürgen Meier"_cp, "geheim", kMenue); }
   // Numbers 2..4 and the search text TOOL in the short list's dialog, which is left open.
   void Auswahl() {
     ASSERT_TRUE(Says("k", "Kurze Liste"));

@@ -69,24 +69,12 @@ class MeterE2e : public test::BoxCallTest {
     ASSERT_TRUE(quor.Start(box.dir, {},
                            {{"QUOR_FAKE_TIME", "2026-03-02 10:00:00"}, {"QUOR_TIME_SPEED", "10"}}));
   }
-  ::testing::AssertionResult Says(const std::string& keys, const std::string& expect, double seconds = 20) {
-    std::size_t from = C().received.size();
-    C().Send(keys);
-    if (C().WaitFor(expect, seconds, from)) return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "no \"" << Cp437ToUtf8(expect) << "\" after \""
-                                         << Cp437ToUtf8(keys) << "\":\n" << Cp437ToUtf8(C().received);
-  }
   // What came since the last Mark.
   std::size_t mark = 0;
   void Mark() { mark = C().received.size(); }
   std::string Since() const { return line->received.substr(mark); }
   void Login(const std::string& name, const std::string& password, const std::string& menu = kHaupt) {
-    line = test::Ring(port, test::kErsteFrage, 60);
-    quor.DrainOutput();
-    ASSERT_TRUE(line != nullptr) << quor.output << Log();
-    ASSERT_TRUE(Says("j", kName));
-    ASSERT_TRUE(Says(name + "\r", kPassword));
-    ASSERT_TRUE(Says(password + "\r", menu));
+    LogIn(name, password, menu);
   }
   bool HungUp(double seconds = 20) {
     for (double end = test::Seconds() + seconds; !C().closed && test::Seconds() < end;) C().Pump(0.1);

@@ -132,19 +132,8 @@ class ProneuTest : public ::testing::Test {
   }
   std::string AreaFile(std::int16_t area) { return ReadHostFile(platform::MapPath(ParName(area) + ".par")); }
 
-  // The caller types the keys one by one, two ticks apart, while the box waits.
-  void Keys(const std::string& keys) {
-    port->ClearSent();
-    int tick = 2;
-    for (char k : keys) {
-      port->FeedAfter(tick, std::string(1, k));
-      tick += 2;
-    }
-  }
-  std::string Sent() {
-    TxFlush(CallerText);
-    return port->sent;
-  }
+  void Keys(const std::string& keys) { TypeKeys(port, keys); }
+  std::string Sent() { return SentTo(port); }
 };
 
 }  // namespace quor::test

@@ -59,14 +59,7 @@ class LadeTest : public ProneuTest {
   }
 
   // Keys that arrive only after the transfer has started and purged the line.
-  void KeysLater(const std::string& keys) {
-    port->ClearSent();
-    int tick = 100;
-    for (char k : keys) {
-      port->FeedAfter(tick, std::string(1, k));
-      tick += 2;
-    }
-  }
+  void KeysLater(const std::string& keys) { TypeKeys(port, keys, 100); }
   // The upload as the menu runs it; a call ended early shows what the caller saw.
   void Upload() {
     try {

@@ -113,20 +113,8 @@ class DialogTest : public ::testing::Test {
     return g;
   }
 
-  // The caller types the keys one by one, two ticks apart, while the box waits (a key typed
-  // ahead would cut a question short); what the box sent is taken afresh.
-  void Keys(const std::string& keys) {
-    port->ClearSent();
-    int tick = 2;
-    for (char k : keys) {
-      port->FeedAfter(tick, std::string(1, k));
-      tick += 2;
-    }
-  }
-  std::string Sent() {
-    TxFlush(CallerText);
-    return port->sent;
-  }
+  void Keys(const std::string& keys) { TypeKeys(port, keys); }
+  std::string Sent() { return SentTo(port); }
 };
 
 }  // namespace quor::test

@@ -49,6 +49,24 @@ class BoxCallTest : public ::testing::Test {
   int port = 0;
   Caller& C() { return *line; }
   std::string Log() const { return box.Read("QCall.Log"); }
+  // The caller types keys and the box answers with expect within the seconds; else what came.
+  ::testing::AssertionResult Says(const std::string& keys, const std::string& expect, double seconds = 20) {
+    std::size_t from = C().received.size();
+    C().Send(keys);
+    if (C().WaitFor(expect, seconds, from)) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "no \"" << Cp437ToUtf8(expect) << "\" after \""
+                                         << Cp437ToUtf8(keys) << "\":\n"
+                                         << Cp437ToUtf8(C().received.substr(from));
+  }
+  // A call rings in and a registered caller logs in up to the menu.
+  void LogIn(const std::string& name, const std::string& password, const std::string& menu) {
+    line = Ring(port, kErsteFrage, 60);
+    quor.DrainOutput();
+    ASSERT_TRUE(line) << quor.output << Log();
+    ASSERT_TRUE(Says("j", "Ihr Name      : "));
+    ASSERT_TRUE(Says(name + "\r", "Ihr Password  : "));
+    ASSERT_TRUE(Says(password + "\r", menu));
+  }
 };
 
 }  // namespace quor::test

@@ -87,6 +87,20 @@ pf::FakePort* OpenCallerLine(bool carrier) {
 
 // --- A caller on a fake line --------------------------------------------------------------------
 
+void TypeKeys(pf::FakePort* port, const std::string& keys, int first) {
+  port->ClearSent();
+  int tick = first;
+  for (char k : keys) {
+    port->FeedAfter(tick, std::string(1, k));
+    tick += 2;
+  }
+}
+
+std::string SentTo(pf::FakePort* port) {
+  TxFlush(CallerText);
+  return port->sent;
+}
+
 void CallerLineTest::RecordEnde(const Text& r, std::uint8_t keep) {
   reason = r;
   ++ends;

@@ -39,6 +39,11 @@ void ResetTerminal();
 // without pacing, and the call's start as the call loop makes it (key trail, requests, the
 // terminal of a new caller). Null when the port does not open. After ResetModules.
 platform::FakePort* OpenCallerLine(bool carrier = true);
+// The caller types the keys one by one, two ticks apart from tick `first` on, while the box waits
+// (a key typed ahead would cut a question short); what the port sent so far is dropped.
+void TypeKeys(platform::FakePort* port, const std::string& keys, int first = 2);
+// What the box sent to the caller, its text device flushed.
+std::string SentTo(platform::FakePort* port);
 
 class CallerLineTest : public ::testing::Test {
  protected:
