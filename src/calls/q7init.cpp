@@ -331,7 +331,19 @@ void FileTeileVerbinden() {
   ProgTeilHooks.progTagg = [](tAuswahl& a, bool loeschen, bool inhalt) {
     return ProgTagg(a, !loeschen && !inhalt);
   };
+  TaggHooks.laden = [](tAuswahl& a, std::vector<std::uint16_t>& nummern) {
+    const bool ok = AuswahlLaden(a, false);
+    nummern.clear();
+    for (int i = 1; ok && i <= ListeAnzahl; ++i) nummern.push_back(ListeNummern[static_cast<std::size_t>(i)].Nummer);
+    ListenFrei();
+    return ok;
+  };
   ProgEditHooks.programmWaehlen = ProgrammWaehlen;
+  ProgEditHooks.auswahlLaden = [](tAuswahl& a) { return AuswahlLaden(a, true); };
+  ProgEditHooks.geladenAnzahl = [] { return ListeAnzahl; };
+  ProgEditHooks.geladenNummer = [](int pos) { return ListeNummern[static_cast<std::size_t>(pos)].Nummer; };
+  ProgEditHooks.auswahlFrei = ListenFrei;
+  ProgEditHooks.auswahlPasst = [](tAuswahl& a, const tProgFile& e) { return FileAuswahlTest(a, e); };
   ProgEditHooks.uploadErlaubt = UploadErlaubt;
   ProgEditHooks.empfaengerFragen = EmpfaengerFragen;
   ProgEditHooks.beschreibungEingeben = BeschreibungEingeben;

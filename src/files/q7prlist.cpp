@@ -313,6 +313,11 @@ bool ListeSortieren(tAuswahl& a, bool nurBearbeitbare) {
   return true;
 }
 
+bool AuswahlLaden(tAuswahl& a, bool nurBearbeitbare) {
+  if (a.Sortierung != 0 && ListeSortieren(a, nurBearbeitbare)) return true;
+  return ListeLaden(a, nurBearbeitbare);
+}
+
 void HitlisteSortieren(tAuswahl& a) {
   HitListe.fill(tProgFile{});
   const int slot = a.Slot;

@@ -41,6 +41,8 @@ bool MaskeTest(const Text& mask, const Text& name);
 bool ListeLaden(tAuswahl& a, bool nurBearbeitbare);
 // The same, brought into the order of the sort flags.
 bool ListeSortieren(tAuswahl& a, bool nurBearbeitbare);
+// Sorted when sort flags are set, else (or when the sort gave up) in file order.
+bool AuswahlLaden(tAuswahl& a, bool nurBearbeitbare);
 void HitlisteSortieren(tAuswahl& a);
 void ListenFrei();
 

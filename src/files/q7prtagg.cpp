@@ -85,11 +85,14 @@ bool Selektion(Browser& b, bool first) {
       *b.a = gesichert;
     }
     if (b.a->Von >= 2 && b.a->Von <= ParAnzahl(b.a->Slot)) SeekPar(b.a->Slot, b.a->Von - 1);
-    if (gT.hooks.laden != nullptr) gT.hooks.laden(*b.a, b.alle);
+    bool platz = true;
+    if (gT.hooks.laden != nullptr) platz = gT.hooks.laden(*b.a, b.alle);
     else Standard(*b.a, b.alle);
     if (b.alle.empty()) {
       TxWriteLn(CallerText);
-      TxWriteLn(CallerText, "Keine passenden Files gefunden.");
+      const bool bereich = b.a->Von <= ParAnzahl(b.a->Slot) && b.a->Von <= b.a->Bis;
+      TxWriteLn(CallerText, !platz && bereich ? "Für soviele Files ist zur Zeit leider kein Platz."_cp
+                                              : Text("Keine passenden Files gefunden."));
       Out(kCls);
       if (r == kDialogAbbruch) return !first;
       continue;

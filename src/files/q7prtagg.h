@@ -10,9 +10,9 @@
 namespace quor {
 
 struct tTaggHooks {
-  // The selected files of the context in list order (their numbers); none: every file of the
-  // range that is not deleted.
-  void (*laden)(tAuswahl& a, std::vector<std::uint16_t>& nummern) = nullptr;
+  // The selected files of the context in list order (their numbers); false when the list could
+  // not be allocated. None: every file of the range that is not deleted.
+  bool (*laden)(tAuswahl& a, std::vector<std::uint16_t>& nummern) = nullptr;
   // The help text on tagging; none: "not yet".
   void (*hilfe)() = nullptr;
 };

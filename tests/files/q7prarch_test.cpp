@@ -49,6 +49,7 @@ class ArchTest : public ProneuTest {
   static tProgFile From(std::uint16_t nr, const Text& name, std::int16_t sender) {
     tProgFile e = Entry(nr, name);
     e.Absender = sender;
+    e.Tag = 1;
     return e;
   }
 };

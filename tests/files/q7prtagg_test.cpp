@@ -26,13 +26,13 @@ class TaggTest : public ProneuTest {
     for (int i = 1; i <= n; ++i) {
       tProgFile e = Entry(static_cast<std::uint16_t>(i), names.empty() ? "F" + IntToStr(i) + ".ZIP" : names[i - 1]);
       e.Groesse = 1000;
+      e.Tag = 1;
       all.push_back(e);
     }
     Area(0, all);
     NeuFilesLaden();
     a.Slot = static_cast<std::uint8_t>(PrgTeilWaehlen(0));
-    a.Von = 1;
-    a.Bis = static_cast<std::int16_t>(n);
+    AuswahlReset(a);
   }
   // Runs the browser on these keys; the screen as it stood before the final clear.
   bool Run(const std::string& keys, std::uint8_t pageLength = 24) {
