@@ -8,6 +8,7 @@
 #include "base/textdev.h"
 #include "files/q7parcache.h"
 #include "files/q7prodec.h"
+#include "files/q7prarch.h"
 #include "files/q7prfile.h"
 #include "files/q7proneu.h"
 #include "files/q7prot.h"
@@ -359,12 +360,10 @@ bool Taste(Browser& b) {
     case 'I': {
       Out(kCls);
       tProgFile e;
-      if (AmCursor(b, e) && ProgTeilHooks.archivInhalt != nullptr) {
-        tAuswahl eine = *b.a;
-        eine.Von = eine.Bis = static_cast<std::int16_t>(e.Nummer);
-        ProgTeilHooks.archivInhalt(eine);
-      } else {
-        TutNochNicht();
+      // The file directly: the picker's own download list would drop the tags.
+      if (AmCursor(b, e)) {
+        ArchivAuflisten(FilePfad(AktPrgTeil, e), e.Name.str());
+        CallerReadKey();  // the contents stay until the caller has read them
       }
       Rahmen(b);
       break;

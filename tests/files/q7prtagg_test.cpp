@@ -107,8 +107,16 @@ TEST_F(TaggTest, ZWithTagsAsksAndNKeepsThem) {
   EXPECT_TRUE(Tagged().empty());
 }
 
+TEST_F(TaggTest, ArchiveContentsOfTheFileUnderTheCursorKeepTheTags) {
+  Files(3);
+  EXPECT_TRUE(Run("+I F"));
+  EXPECT_NE(shown.find("Moment bitte ..."), std::string::npos);
+  EXPECT_NE(shown.find(" kein Archiv."), std::string::npos);  // F2.ZIP is not on disk
+  EXPECT_EQ(Tagged(), (std::vector<Text>{"F1.ZIP"}));
+}
+
 TEST_F(TaggTest, TabWithTheNameGroupMovesToTheNextInitial) {
-  Files(5, {"AA.ZIP", "AB.ZIP", "BA.ZIP", "BB.ZIP", "CA.ZIP"});
+  Files(5, {"BB.ZIP", "CA.ZIP", "AB.ZIP", "BA.ZIP", "AA.ZIP"});  // the list sorts them
   a.Sortierung = 8;
   ProgTeilHooks.auswahlDialog = [](tAuswahl& x, int, const Text&) {
     x.Sortierung = 8;
