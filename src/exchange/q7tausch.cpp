@@ -58,7 +58,7 @@ struct TauschState {
 TauschState gT;
 
 constexpr std::string_view kVersionZeile = "QuorTausch Version 12.06.97";
-constexpr std::string_view kPech = "So ein Pech - na, vielleicht klappt's ja nächstes Mal ...";
+const Text kPech = "So ein Pech - na, vielleicht klappt's ja nächstes Mal ..."_cp;
 constexpr std::uint8_t kAlleDateien = pf::kAttrReadOnly | pf::kAttrHidden | pf::kAttrSystem |
                                       pf::kAttrArchive;
 
@@ -511,7 +511,7 @@ void TauschSitzung() {
     if (!TauschModus) {
       PagingReset();
       Zeile();
-      if (!abgeholt) Zeile(Text(kPech));
+      if (!abgeholt) Zeile(kPech);
       Zeile();
       HangUpAll();
       OnLine = false;
@@ -562,7 +562,7 @@ void TauschSitzung() {
   if (ok)
     AbrufInfoEintragen();
   else
-    Zeile(Text(kPech));
+    Zeile(kPech);
   Zeile();
   if (TauschHooks.anfragenAbschliessen) TauschHooks.anfragenAbschliessen(ok);
   DownListeFrei();

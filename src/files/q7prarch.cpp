@@ -419,9 +419,9 @@ bool NeuerProgrammTeil(tEditStand& st) {
 
 namespace {
 
-const char kEditFrage[] =
+const Text kEditFrage =
     "Ändern: (P)rogrammteil, (B)etriebssystem, Programm(T)yp, (Q)uelltext, (C)opyright, "
-    "Be(S)chreibung, N(A)men, (I)nhalt, (V)orheriges, (L)öschen, Spe(R)re, (N)ächstes, (F)ertig";
+    "Be(S)chreibung, N(A)men, (I)nhalt, (V)orheriges, (L)öschen, Spe(R)re, (N)ächstes, (F)ertig"_cp;
 
 // One change of the file's information; true when the entry changed.
 bool Aendern(tEditStand& st, char key) {

@@ -111,11 +111,11 @@ void Rahmen(const Browser& b) {
   Out(kCls);
   At(1, 30);
   Out(MarkHotkeys("(Files Taggen)"));
-  static const char* const kHilfe[] = {
-      "(7): 1. File      (8): 1 File hoch     (9): 1 Seite hoch   (-),(,),(.): abwählen",
-      "                (5): Liste/Selektion                      (+),(0): anwählen",
+  static const Text kHilfe[] = {
+      "(7): 1. File      (8): 1 File hoch     (9): 1 Seite hoch   (-),(,),(.): abwählen"_cp,
+      "                (5): Liste/Selektion                      (+),(0): anwählen"_cp,
       "(1): letztes File (2): 1 File runter   (3): 1 Seite runter  (<cr>): Beschreibung an/aus",
-      "(F)ertig, (Z)urück, Archiv(I)nhalt, (S)elektion ändern."};
+      "(F)ertig, (Z)urück, Archiv(I)nhalt, (S)elektion ändern."_cp};
   for (int i = 0; i < 4; ++i) {
     At(b.page + 10 + i);
     Out(MarkHotkeys(kHilfe[i]));

@@ -141,7 +141,7 @@ void HilfeNamen() {
   Block({"Namen eingeben:"_cp, "",
          "z.B. der Name "_cp + DQ + "Karl Mustermann" + DQ + ": mögliche Eingaben wären u.a."_cp,
          "km (also Initialen), k.mustermann, karl.m., k.m. oder ka.mu."_cp,
-         "d.h. Vor- und Nachnamen können mit "_cp + DQ + "." + DQ + " abgekürzt werden.",
+         "d.h. Vor- und Nachnamen können mit "_cp + DQ + "." + DQ + " abgekürzt werden."_cp,
          "Als Adressat ist auch der Name "_cp + DQ + "SYSOP" + DQ + " erlaubt.",
          "Um den Chef einer Gruppe zu erreichen, kann man 'CHEF <Gruppenname>' eingeben."_cp,
          "Kleinbuchstaben werden umgewandelt."_cp});

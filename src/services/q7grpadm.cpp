@@ -488,7 +488,7 @@ void GruppeLoeschen() {
     ReadBoxGrp(b, s);
     if (InGrpSet(ng, s.Gruppen)) partner.push_back(b);
   }
-  if (!partner.empty() && !FrageJN("Gruppe wird an Fremdboxen geroutet, wirklich löschen")) return;
+  if (!partner.empty() && !FrageJN("Gruppe wird an Fremdboxen geroutet, wirklich löschen"_cp)) return;
   const Text neu = LeftStr("ex-" + AktGrup.Name.str(), 40);
   AktGrup.Name = neu;
   AktGrup.NetzGruppe = 0;

@@ -211,7 +211,7 @@ void UserLoeschen() {
     } while (k != 'J' && k != 'N' && k != 'F');
     if (k == 'J') {
       if (rec.Status == 'X') {
-        Zeile("Ist bereits gelöscht!");
+        Zeile("Ist bereits gelöscht!"_cp);
       } else {
         SysopRecht();
         GetULD(rec.Nummer);

@@ -193,7 +193,7 @@ void BoxSperre() {
   }
   Zeile();
   if (!FrageJN("Ändern"_cp)) return;
-  bool sperren = FrageJN("Soll die Quor für Nicht-SysOps blockiert werden");
+  bool sperren = FrageJN("Soll die Quor für Nicht-SysOps blockiert werden"_cp);
   SysopRecht();
   if (!sperren) {
     if (FileExists(file)) EraseFile(file);

@@ -578,7 +578,7 @@ void Lauf::Hilfe(int k) {
              "Für weitere Änderungen ist der SysOp verantwortlich."_cp};
       break;
     case 4: z = {"Es existieren vier verschiedene Status für Benutzer:"_cp,
-                 "N = Normaler User, X = gelöschter User, P = Programmteilwart, S = SysOp"}; break;
+                 "N = Normaler User, X = gelöschter User, P = Programmteilwart, S = SysOp"_cp}; break;
     case 5: z = {"Hier kann der SysOp das Geschlecht (für die Anrede) verändern, falls"_cp,
                  "man sich beim Einloggen vertippt hat."}; break;
     case 6: z = {"Mit diesem Flag wird eingestellt, ob der User " + DQ + "unsterblich" + DQ + " ist, also vom",

@@ -69,7 +69,8 @@ TEST_F(TaggTest, ThePageOfTwentyFourLinesHoldsTenFilesWithTheRowsAroundThem) {
   EXPECT_EQ(Row(12).find(" - Ende - "), std::string::npos);
   EXPECT_EQ(Row(13).rfind("Files: 2, 0 Bytes, das entspricht einer Übertragungszeit von", 0), 0u) << Row(13);
   EXPECT_NE(Row(20).find("1. File"), std::string::npos) << Row(20);
-  EXPECT_NE(Row(23).find("Fertig"), std::string::npos) << Row(23);
+  EXPECT_NE(Row(20).find("abwählen"), std::string::npos) << Row(20);
+  EXPECT_NE(Row(23).find("Fertig, Zurück, ArchivInhalt, Selektion ändern."), std::string::npos) << Row(23);
   EXPECT_EQ(Tagged(), (std::vector<Text>{"F1.ZIP", "F2.ZIP"}));
 }
 
