@@ -1,6 +1,7 @@
-// Looking into and deleting a caller's upload in the real program over its virtual modem: the
-// archive's listing through the shipped PACKER, the deletion with its question, the entry marked
-// deleted, the file gone and the call log's line.
+// Looking into, changing and deleting a caller's upload in the real program over its virtual
+// modem: the archive's listing through the shipped PACKER, a new name and program type in the edit
+// loop, the deletion with its question, the entry marked deleted, the file gone and the call log's
+// lines; and a front-end package sent by ZModem.
 #include <gtest/gtest.h>
 #include <sodium.h>
 
@@ -10,10 +11,12 @@
 #include <string>
 
 #include "platform/cp437.h"
+#include "base/q7time.h"
 #include "files/q7parcache.h"
 #include "store/q7usrdat.h"
 #include "support/calltest.h"
 #include "support/harness.h"
+#include "support/zpeer.h"
 
 namespace quor {
 namespace {
@@ -31,8 +34,10 @@ class ArchE2e : public test::BoxCallTest {
     ASSERT_TRUE(box.WriteBasics());
     box.Write("QUSER.DAT", test::Bytes(test::Konto(1, "JÜRGEN"_cp, "MEIER", "GEHEIM")) +
                                test::Bytes(test::Konto(2, "HANS", "MUSTER", "X")));
-    fs::copy_file(std::string(QUOR_SOURCE_DIR) + "/box/PACKER", box.Path("PACKER"));
-    fs::permissions(box.Path("PACKER"), fs::perms::owner_all);
+    for (const char* p : {"PACKER", "PROTBAT"}) {
+      fs::copy_file(std::string(QUOR_SOURCE_DIR) + "/box/" + p, box.Path(p));
+      fs::permissions(box.Path(p), fs::perms::owner_all);
+    }
     fs::create_directories(box.Path("QUORPROG/DOS"));
     box.Write("QUORPROG/DOS/README.TXT", "Eine Zeile, die in das Archiv kommt.\r\n");
     ASSERT_EQ(std::system(("cd '" + box.Path("QUORPROG/DOS") +
@@ -45,6 +50,7 @@ class ArchE2e : public test::BoxCallTest {
     e.Absender = 1;
     e.AbsenderText = "Jürgen Meier"_cp;
     e.Krit[0] = 1;
+    e.Tag = DayNumber(1, 2, 26);
     box.Write("QUORPROG/Quorprog.par", test::Bytes(e));
   }
   void Start(const std::string& extra) {
@@ -59,7 +65,7 @@ class ArchE2e : public test::BoxCallTest {
   }
 };
 
-TEST_F(ArchE2e, AnUploaderLooksIntoHisZipAndDeletesIt) {
+TEST_F(ArchE2e, AnUploaderLooksIntoRenamesRetypesAndDeletesHisZip) {
   Start("");
   Login();
   ASSERT_TRUE(Says("p", kProgMenue));
@@ -73,8 +79,22 @@ TEST_F(ArchE2e, AnUploaderLooksIntoHisZipAndDeletesIt) {
   EXPECT_NE(listing.find("-----", rule), std::string::npos) << Cp437ToUtf8(listing);
   EXPECT_NE(listing.find("README.TXT", rule), std::string::npos) << Cp437ToUtf8(listing);
 
+  ASSERT_TRUE(Says("b", "Beg(L)eitinformationen ändern"_cp));
+  ASSERT_TRUE(Says("l", "(N)ächstes, (F)ertig: "_cp));
+  ASSERT_TRUE(Says("a", "Bitte Filenamen eingeben [TOOL.ZIP]: "));
+  ASSERT_TRUE(Says("NEU.ZIP\r", "NEU.ZIP            0"));
+  ASSERT_TRUE(Says("t", "Programmtyp:"));
+  ASSERT_TRUE(Says("3\r", "(N)ächstes, (F)ertig: "_cp));
+  ASSERT_TRUE(Says("f", kProgMenue));
+  EXPECT_TRUE(box.Exists("QUORPROG/DOS/NEU.ZIP"));
+  EXPECT_FALSE(box.Exists("QUORPROG/DOS/TOOL.ZIP"));
+  tProgFile e;
+  std::memcpy(static_cast<void*>(&e), box.Read("QUORPROG/Quorprog.par").data(), sizeof e);
+  EXPECT_EQ(e.Name.str(), "NEU.ZIP");
+  EXPECT_EQ(static_cast<int>(e.Krit[1]), 120);  // the third listed type, "(P)acker"
+
   ASSERT_TRUE(Says("l", "Welche(s) Programm(e)"));
-  ASSERT_TRUE(Says("TOOL.ZIP\r", "Wirklich löschen: (J)a, (N)ein, (A)lle weiteren!"_cp));
+  ASSERT_TRUE(Says("NEU.ZIP\r", "Wirklich löschen: (J)a, (N)ein, (A)lle weiteren!"_cp));
   ASSERT_TRUE(Says("j", " gelöscht\r\n"_cp));
   ASSERT_TRUE(Says("\r", kProgMenue));
   line->Close();
@@ -82,18 +102,20 @@ TEST_F(ArchE2e, AnUploaderLooksIntoHisZipAndDeletesIt) {
   ASSERT_TRUE(box.WaitText("QCall.Log", "Del[O]", 30)) << box.Read("QCall.Log");
   std::string log = box.Read("QCall.Log");
   EXPECT_NE(log.find("<List .ZIP TOOL.ZIP>"), std::string::npos) << log;
-  EXPECT_NE(log.find("  Del[O]     TOOL.ZIP ->0"), std::string::npos) << log;
+  EXPECT_NE(log.find("  Änd[O,A]      NEU.ZIP"_cp), std::string::npos) << log;
+  EXPECT_NE(log.find("  Änd[O,T]      NEU.ZIP"_cp), std::string::npos) << log;
+  EXPECT_NE(log.find("  Del[O]      NEU.ZIP ->0"), std::string::npos) << log;
   EXPECT_EQ(box.Read("QUORPROG/Quorprog.par")[0], 'X');
-  EXPECT_FALSE(box.Exists("QUORPROG/DOS/TOOL.ZIP"));
+  EXPECT_FALSE(box.Exists("QUORPROG/DOS/NEU.ZIP"));
   EXPECT_FALSE(box.Exists("inhalt.$$$"));
   Exit();
 }
 
 // The help functions offer the packages whose files exist and send the chosen one with the
-// caller's protocol.
+// caller's protocol, here ZModem to his rz.
 TEST_F(ArchE2e, AFrontEndPackageFromTheHelpFunctions) {
   tBen meier = test::Konto(1, "JÜRGEN"_cp, "MEIER", "GEHEIM");
-  meier.Protokoll = 'A';
+  meier.Protokoll = 'Z';
   meier.Rechner = "PC/DOS";
   box.Write("QUSER.DAT", test::Bytes(meier));
   const std::string paket = "QPOINT fuer DOS, Version 1.0\r\n";
@@ -109,9 +131,15 @@ TEST_F(ArchE2e, AFrontEndPackageFromTheHelpFunctions) {
   EXPECT_NE(offer.find("Für dieses System empfehlen wir Ihnen '"_cp), std::string::npos) << Cp437ToUtf8(offer);
   EXPECT_EQ(offer.find("Weg"), std::string::npos) << Cp437ToUtf8(offer);
   std::size_t from = C().received.size();
-  ASSERT_TRUE(Says("q", paket + "\x1a"));
+  ASSERT_TRUE(Says("q", "B00"));
   EXPECT_NE(C().received.find("starte Download von C:\\FRONT\\qpoint.txt ...", from), std::string::npos)
       << Cp437ToUtf8(C().received.substr(from));
+  std::size_t z = C().received.find("**", from);
+  ASSERT_NE(z, std::string::npos);
+  std::string empfang = box.Path("empfang");
+  fs::create_directories(empfang);
+  EXPECT_TRUE(test::RunOnLine(C(), {"rz", "-q", "-y"}, empfang, z, 60)) << Log();
+  EXPECT_EQ(box.Read("empfang/QPOINT.TXT"), paket);
   line->Close();
   ASSERT_TRUE(box.WaitText("QCall.Log", "*** Frontend-Paket C:\\FRONT\\weg.txt existiert nicht!", 30))
       << box.Read("QCall.Log");
