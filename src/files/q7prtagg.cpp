@@ -178,7 +178,7 @@ void CursorZeilen(Browser& b) {
   if (da)
     for (int c = 2; c <= 4; ++c) {
       std::uint8_t v = e.Krit[c - 1];
-      if (Kriterien[c][v].da) Out(ListMarkerAn + Kriterien[c][v].Name + ListMarkerAus + " ");
+      if (Kriterien[c][v].da) Out(ListMarkerAn + StripParens(Kriterien[c][v].Name) + ListMarkerAus + " ");
     }
   if (!b.beschreibung) return;
   tProgDoku d;

@@ -100,7 +100,7 @@ TEST_F(DlulE2e, AZipUploadedWithSzIsTestedEnteredAndFetchedWithRz) {
   ASSERT_TRUE(Says("p", kProgMenue));
   ASSERT_TRUE(Says("t", "aggen ist (An)"));
   ASSERT_TRUE(Says("e", "Erweiterte Fileselektion"));
-  ASSERT_TRUE(Says("l", "Files Taggen"));
+  ASSERT_TRUE(Says("l", "Tools Mit Quelltext Freeware"));  // the criteria row of the file under the cursor
   ASSERT_TRUE(Says("+", "Files: 1, 208 Bytes"));
   from = C().received.size();
   ASSERT_TRUE(Says("f", "B00")) << Seen(from);
