@@ -34,10 +34,7 @@ class ArchE2e : public test::BoxCallTest {
     ASSERT_TRUE(box.WriteBasics());
     box.Write("QUSER.DAT", test::Bytes(test::Konto(1, "JÜRGEN"_cp, "MEIER", "GEHEIM")) +
                                test::Bytes(test::Konto(2, "HANS", "MUSTER", "X")));
-    for (const char* p : {"PACKER", "PROTBAT"}) {
-      fs::copy_file(std::string(QUOR_SOURCE_DIR) + "/box/" + p, box.Path(p));
-      fs::permissions(box.Path(p), fs::perms::owner_all);
-    }
+    box.CopyShipped({"PACKER", "PROTBAT"});
     fs::create_directories(box.Path("QUORPROG/DOS"));
     box.Write("QUORPROG/DOS/README.TXT", "Eine Zeile, die in das Archiv kommt.\r\n");
     ASSERT_EQ(std::system(("cd '" + box.Path("QUORPROG/DOS") +

@@ -37,10 +37,7 @@ class DlulE2e : public test::BoxCallTest {
     muster.Protokoll = 'Z';
     muster.Terminal = 4;  // ANSI
     box.Write("QUSER.DAT", test::Bytes(meier) + test::Bytes(muster));
-    for (const char* p : {"PACKER", "PROTBAT", "ArcCheck"}) {
-      fs::copy_file(std::string(QUOR_SOURCE_DIR) + "/box/" + p, box.Path(p));
-      fs::permissions(box.Path(p), fs::perms::owner_all);
-    }
+    box.CopyShipped({"PACKER", "PROTBAT", "ArcCheck"});
     box.Write("quor.cfg", "QuorPath := '\\'\r\n" + test::ModemSettings(port));
     ASSERT_TRUE(quor.Start(box.dir, {}, {{"QUOR_FAKE_TIME", "2026-03-02 10:00:00"}, {"QUOR_TIME_SPEED", "20"}}));
   }

@@ -55,10 +55,7 @@ class ListsE2e : public test::BoxCallTest {
     box.Write("QUORPROG/Quorprog.par", test::Bytes(Datei(1, "TOOL.ZIP")) + test::Bytes(Datei(2, "SPIEL.ZIP")) +
                                            test::Bytes(Datei(3, "EDITOR.ZIP")) + test::Bytes(Datei(4, "TOOLBOX.ZIP")) +
                                            test::Bytes(Datei(5, "README.TXT")));
-    for (const char* p : {"PACKER", "PROTBAT"}) {
-      fs::copy_file(std::string(QUOR_SOURCE_DIR) + "/box/" + p, box.Path(p));
-      fs::permissions(box.Path(p), fs::perms::owner_all);
-    }
+    box.CopyShipped({"PACKER", "PROTBAT"});
     box.Write("quor.cfg", "QuorPath := '\\'\r\n" + test::ModemSettings(port));
     ASSERT_TRUE(quor.Start(box.dir, {}, {{"QUOR_FAKE_TIME", "2026-03-02 10:00:00"}, {"QUOR_TIME_SPEED", "20"}}));
   }

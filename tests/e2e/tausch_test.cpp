@@ -46,10 +46,7 @@ class TauschE2e : public ::testing::Test {
     tBen async = Konto(2, "ANNA", "BERG", "X");
     async.AsyncTausch = true;
     box.Write("QUSER.DAT", Bytes(Konto(1, "JÜRGEN"_cp, "MEIER", "GEHEIM")) + Bytes(async));
-    for (const char* p : {"PACKER"}) {
-      fs::copy_file(std::string(QUOR_SOURCE_DIR) + "/box/" + p, box.Path(p));
-      fs::permissions(box.Path(p), fs::perms::owner_all);
-    }
+    box.CopyShipped({"PACKER"});
     fs::create_directories(box.Path("in"));
     fs::create_directories(box.Path("out"));
     Config();

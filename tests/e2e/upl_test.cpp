@@ -35,8 +35,7 @@ class UplE2e : public ::testing::Test {
     ASSERT_TRUE(box.WriteBasics());
     users = Bytes(Konto(1, "JÜRGEN"_cp, "MEIER", "GEHEIM")) + Bytes(Konto(2, "ANNA", "BERG", "X"));
     box.Write("QUSER.DAT", users);
-    fs::copy_file(std::string(QUOR_SOURCE_DIR) + "/box/PACKER", box.Path("PACKER"));
-    fs::permissions(box.Path("PACKER"), fs::perms::owner_all);
+    box.CopyShipped({"PACKER"});
     fs::create_directories(box.Path("in"));
     fs::create_directories(box.Path("out"));
     box.Write("quor.cfg", "QuorPath := '\\'\r\n");

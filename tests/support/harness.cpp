@@ -113,6 +113,14 @@ bool TempBox::WriteBasics(const std::string& netDescription) const {
   return std::system(cmd.c_str()) == 0;
 }
 
+void TempBox::CopyShipped(std::initializer_list<const char*> names) const {
+  for (const char* n : names) {
+    std::filesystem::copy_file(std::string(QUOR_SOURCE_DIR) + "/box/" + n, Path(n),
+                               std::filesystem::copy_options::overwrite_existing);
+    std::filesystem::permissions(Path(n), std::filesystem::perms::owner_all);
+  }
+}
+
 void WriteDemoCriteria(const std::string& dir) {
   const std::string path = (dir.empty() || dir.back() == '/' ? dir : dir + "/") + "qprog.dat";
   if (std::filesystem::exists(path)) return;

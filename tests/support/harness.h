@@ -5,6 +5,7 @@
 #include <sys/types.h>
 
 #include <functional>
+#include <initializer_list>
 #include <map>
 #include <string>
 #include <vector>
@@ -34,6 +35,8 @@ struct TempBox {
   // What every box needs to start: net files (from a description in the net tool's format; a
   // box "TEST" with number 1 by default), a user file and the demo box's file-area criteria.
   bool WriteBasics(const std::string& netDescription = "eigen 1\nbox 1 TEST\n") const;
+  // The demo box's programs of these names (PACKER, PROTBAT, ArcCheck ...), runnable by the owner.
+  void CopyShipped(std::initializer_list<const char*> names) const;
 };
 
 // The demo box's file-area criteria (qprog.dat) in a box folder that has none, so that the file
