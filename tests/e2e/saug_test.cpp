@@ -206,5 +206,20 @@ TEST_F(SaugE2e, XmodemGetsTheRefusalAndTheOutfileAlone) {
   EXPECT_EQ(std::distance(fs::directory_iterator(box.Path("empfang")), fs::directory_iterator()), 1);
 }
 
+// The entry is there, its file is gone: the outfile goes alone and nothing is booked for it.
+TEST_F(SaugE2e, ARequestedFileMissingOnDiskIsNotBooked) {
+  fs::remove(box.Path("QUORPROG/DOS/README.TXT"));
+  ASSERT_NO_FATAL_FAILURE(Login('z'));
+  ASSERT_NO_FATAL_FAILURE(InfileHoch("sz", "Protokoll startet:"));
+  const std::size_t z = BatchAngeboten();
+  ASSERT_NE(z, std::string::npos) << Cp437ToUtf8(C().received) << Log();
+  ASSERT_NO_FATAL_FAILURE(BatchEmpfangen(z));
+  EXPECT_NE(C().received.find("README.TXT nicht gefunden!"), std::string::npos) << Cp437ToUtf8(C().received);
+  EXPECT_NE(box.Read("empfang/OutFile.txt").find(":FREADME.TXT\r\n"), std::string::npos);
+  EXPECT_FALSE(fs::exists(box.Path("empfang/README.TXT")));
+  EXPECT_TRUE(Aufgelegt());
+  EXPECT_EQ(Buchung(Readme()), kUngebucht);
+}
+
 }  // namespace
 }  // namespace quor
