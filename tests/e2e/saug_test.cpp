@@ -1,7 +1,8 @@
 // A file requested in the command file of an exchange over the virtual modem: with ZModem (the
 // shipped PROTBAT with lrzsz on both sides) it travels in one batch with the outfile and is
 // booked once the caller's rz has it; a return the caller cancels books nothing, so the file can be
-// requested again; a single-file protocol gets the refusal and the outfile alone.
+// requested again, and so does one whose file is gone from disk; a single-file protocol gets the
+// refusal and the outfile alone.
 #include <gtest/gtest.h>
 #include <sodium.h>
 
@@ -148,8 +149,7 @@ TEST_F(SaugE2e, ZmodemBatchBringsOutfileAndRequestedFileAndBooksAfterTheReturn) 
     EXPECT_NE(block.find(zeile), std::string::npos) << zeile << " in\n" << block;
   const std::size_t log = out.find("\r\n#LOG\r\n");
   ASSERT_NE(log, std::string::npos) << out;
-  EXPECT_NE(out.find(":!Sende ", log), std::string::npos) << out;
-  EXPECT_NE(out.find("README.TXT\r\n", log), std::string::npos) << out;
+  EXPECT_NE(out.find(":!Sende C:\\QUORPROG\\DOS\\README.TXT\r\n", log), std::string::npos) << out;
   EXPECT_EQ(out.find(kAbgelehnt), std::string::npos) << out;
 
   ASSERT_TRUE(box.WaitUntil([&] { return Readme().Downloads == 1; }, 60)) << Log();
