@@ -317,7 +317,7 @@ bool DateiAnfordern(std::int16_t area, std::int16_t nr, const Text& name) {
   d.Pfad = pfad.substr(0, kPfadMax);
   l.Summe += e.Groesse;
   Log("!Sende " + d.Pfad + d.Name);
-  gS.buchungen.push_back({area, static_cast<std::uint16_t>(nr), e.Name.str()});
+  gS.buchungen.push_back({area, static_cast<std::uint16_t>(nr), e.Name.str(), l.Anzahl});
   OutBlock(gS.befehl);
   TextFile f;
   if (ListeOeffnen(a, f)) {
@@ -367,7 +367,12 @@ bool SaugTausch(const Text& zeile) {
 void SaugBuchen(bool returned) {
   const std::int16_t ich = Ich();
   if (returned)
-    for (const tSaugBuchung& b : gS.buchungen) Buchen(b, ich);
+    for (const tSaugBuchung& b : gS.buchungen) {
+      // A file the batch could not find on disk did not go with the outfile.
+      const bool gesendet = DownListe != nullptr && b.Eintrag >= 1 && b.Eintrag <= DownListe->Anzahl &&
+                            DownListe->Eintrag[b.Eintrag].Da && DownListe->Eintrag[b.Eintrag].Gesendet;
+      if (gesendet) Buchen(b, ich);
+    }
   gS.buchungen.clear();
 }
 

@@ -24,6 +24,7 @@ struct tSaugBuchung {
   std::int16_t Bereich = 0;
   std::uint16_t Nummer = 0;
   Text Name;
+  int Eintrag = 0;  // its place in the download list
 };
 extern std::vector<tSaugBuchung>& SaugBuchungen;
 
@@ -33,7 +34,8 @@ bool DateiAnfordern(std::int16_t area, std::int16_t nr, const Text& name);
 bool FileListeOut(std::int16_t area, tAuswahl& a);
 // "DD.MM.YYYY"; a year before 1980 gives 01.01.1980.
 std::uint16_t DatumParsen(const Text& s);
-// The requests of this exchange booked when the outfile was returned; dropped either way.
+// The requests of this exchange booked when the outfile was returned, each only when its file went
+// with it; dropped either way.
 void SaugBuchen(bool returned);
 
 // The module initialisation: the state afresh.

@@ -103,6 +103,10 @@ class SaugTest : public test::ImportTest {
     if (s.size() >= nr * sizeof e) std::memcpy(&e, s.data() + (nr - 1) * sizeof e, sizeof e);
     return e;
   }
+  // The download list as a successful batch leaves it: every file found and sent.
+  static void Uebertragen() {
+    for (int i = 1; i <= DownListe->Anzahl; ++i) DownListe->Eintrag[i].Da = DownListe->Eintrag[i].Gesendet = true;
+  }
   // The LOG of the command; the outfile in outBuf.
   std::string F(const std::string& zeile, bool* verstanden = nullptr) {
     logBuf.clear();
@@ -179,6 +183,7 @@ TEST_F(SaugTest, BookedOnlyWhenTheOutfileWasReturned) {
 
   F("FDO:12=README.TXT");
   F("FDP:1=FUER.EVA");
+  Uebertragen();
   SaugBuchen(true);
   const tProgFile o = Gelesen(kAreaOeff, 12);
   EXPECT_EQ(o.Downloads, 1);
@@ -194,6 +199,17 @@ TEST_F(SaugTest, BookedOnlyWhenTheOutfileWasReturned) {
   AktUser->Nummer = 0;
   gKlasse = 5;
   EXPECT_EQ(F("FDP:1=FUER.EVA"), "?Datei nicht gefunden.\r\n") << "a guest matches no free recipient word";
+}
+
+TEST_F(SaugTest, AFileTheBatchDidNotFindIsNotBooked) {
+  F("FDO:12=README.TXT");
+  F("FDO:1=F1.ZIP");
+  Uebertragen();
+  DownListe->Eintrag[3].Da = false;
+  SaugBuchen(true);
+  EXPECT_EQ(Gelesen(kAreaOeff, 12).Downloads, 1);
+  EXPECT_EQ(Gelesen(kAreaOeff, 1).Downloads, 0);
+  EXPECT_EQ(Gelesen(kAreaOeff, 1).RingPos, 0);
 }
 
 TEST_F(SaugTest, AtMostAHundredFilesAndTheTimeLeft) {
