@@ -223,14 +223,6 @@ class ExportLoginE2e : public test::BoxCallTest {
     C().Send("\x04");
     return C().WaitFor("\x06", 30, m);
   }
-  bool Aufgelegt() {
-    return box.WaitUntil(
-        [&] {
-          if (!C().closed) C().Pump(0);
-          return C().closed;
-        },
-        30);
-  }
   char PmZustand(std::size_t i) {
     const std::vector<tPar> pm = PersHeaders(box);
     return i < pm.size() ? pm[i].Zustand : '?';
@@ -246,7 +238,7 @@ TEST_F(ExportLoginE2e, CancelledDownloadMarksNothingAndTheNextExchangeExportsAga
   ASSERT_TRUE(Sends("\x18\x18", "nochmal versuchen", m)) << C().received.substr(m);
   m = Mark();
   ASSERT_TRUE(Sends("n", "So ein Pech", m)) << C().received.substr(m);
-  ASSERT_TRUE(Aufgelegt()) << C().received.substr(m);
+  ASSERT_TRUE(HungUp()) << C().received.substr(m);
   EXPECT_EQ(PmZustand(0), 'N');
   EXPECT_EQ(PmZustand(3), 'N');
 

@@ -60,13 +60,11 @@ class SaugE2e : public test::BoxCallTest {
     fs::create_directories(box.Path("caller"));
     box.Write("QUORPROG/Quorprog.par", eintraege);
     box.Write("QUORPROG/DOS/README.TXT", kReadme);
-    for (const char* p : {"PACKER", "PROTBAT"}) {
-      fs::copy_file(std::string(QUOR_SOURCE_DIR) + "/box/" + p, box.Path(p));
-      fs::permissions(box.Path(p), fs::perms::owner_all);
-    }
+    box.CopyShipped({"PACKER", "PROTBAT"});
     box.Write("quor.cfg", "QuorPath := '\\'\r\nSaugTauschAb := 'U'\r\n" + test::ModemSettings(port));
-    ASSERT_TRUE(quor.Start(box.dir, {}, {{"QUOR_FAKE_TIME", "2026-03-02 10:00:00"}, {"QUOR_TIME_SPEED", "10"}}));
+    ASSERT_TRUE(quor.Start(box.dir, {}, {{"QUOR_FAKE_TIME", "2026-03-02 10:00:00"}, {"QUOR_TIME_SPEED", Tempo()}}));
   }
+  virtual std::string Tempo() const { return "10"; }
   std::size_t Mark() { return C().received.size(); }
   // The 12th entry as the box's entry file holds it now.
   tProgFile Readme() const {
@@ -116,14 +114,6 @@ class SaugE2e : public test::BoxCallTest {
     ASSERT_TRUE(test::RunOnLine(C(), {"rz", "-q", "-y", "-u"}, box.Path("empfang"), from, kPeerSeconds))
         << Log();
   }
-  bool Aufgelegt() {
-    return box.WaitUntil(
-        [&] {
-          if (!C().closed) C().Pump(0);
-          return C().closed;
-        },
-        60);
-  }
   // The outfile's block of the request: from its #OUT line to the next block.
   static std::string OutBlock(const std::string& out) {
     const std::size_t a = out.find("\r\n#OUT");
@@ -158,7 +148,7 @@ TEST_F(SaugE2e, ZmodemBatchBringsOutfileAndRequestedFileAndBooksAfterTheReturn) 
   EXPECT_EQ(e.RingPos, 1);
   EXPECT_EQ(e.User[0], 1) << "the caller is the last downloader";
   EXPECT_NE(Log().find("DM:Z"), std::string::npos) << Log();
-  EXPECT_TRUE(Aufgelegt());
+  EXPECT_TRUE(HungUp(60));
 }
 
 TEST_F(SaugE2e, CancelledReturnBooksNothingAndTheFileCanBeRequestedAgain) {
@@ -170,7 +160,7 @@ TEST_F(SaugE2e, CancelledReturnBooksNothingAndTheFileCanBeRequestedAgain) {
   C().Send(std::string(8, '\x18') + std::string(10, '\b'));
   ASSERT_TRUE(C().WaitFor("nochmal versuchen", 60, m)) << Cp437ToUtf8(C().received.substr(m)) << Log();
   ASSERT_TRUE(Says("n", "So ein Pech"));
-  ASSERT_TRUE(Aufgelegt()) << Cp437ToUtf8(C().received.substr(m));
+  ASSERT_TRUE(HungUp(60)) << Cp437ToUtf8(C().received.substr(m));
   EXPECT_EQ(Buchung(Readme()), kUngebucht) << "the entry as it was";
 
   ASSERT_NO_FATAL_FAILURE(Login('z'));
@@ -183,10 +173,17 @@ TEST_F(SaugE2e, CancelledReturnBooksNothingAndTheFileCanBeRequestedAgain) {
       << box.Read("empfang/OutFile.txt");
   ASSERT_TRUE(box.WaitUntil([&] { return Readme().Downloads == 1; }, 60)) << Log();
   EXPECT_EQ(Readme().User[0], 1);
-  EXPECT_TRUE(Aufgelegt());
+  EXPECT_TRUE(HungUp(60));
 }
 
-TEST_F(SaugE2e, XmodemGetsTheRefusalAndTheOutfileAlone) {
+// The box's own XModem waits on its clock, the caller's rx on the wall clock: at the quick pace
+// a loaded machine lets the box give up before rx answers.
+class SaugXmodemE2e : public SaugE2e {
+ protected:
+  std::string Tempo() const override { return "1"; }
+};
+
+TEST_F(SaugXmodemE2e, XmodemGetsTheRefusalAndTheOutfileAlone) {
   ASSERT_NO_FATAL_FAILURE(Login('x'));
   ASSERT_NO_FATAL_FAILURE(InfileHoch("sx", "XModem-Protokoll startet :"));
   const std::string start = "XModem-Protokoll startet (2* Ctrl-X bricht ab) :";
@@ -201,7 +198,7 @@ TEST_F(SaugE2e, XmodemGetsTheRefusalAndTheOutfileAlone) {
   EXPECT_NE(out.find(kAbgelehnt, log), std::string::npos) << out;
   EXPECT_EQ(out.find("#OUT"), std::string::npos) << out;
   EXPECT_EQ(out.find("Sende"), std::string::npos) << out;
-  EXPECT_TRUE(Aufgelegt());
+  EXPECT_TRUE(HungUp(60));
   EXPECT_EQ(Buchung(Readme()), kUngebucht);
   EXPECT_EQ(std::distance(fs::directory_iterator(box.Path("empfang")), fs::directory_iterator()), 1);
 }
@@ -217,7 +214,7 @@ TEST_F(SaugE2e, ARequestedFileMissingOnDiskIsNotBooked) {
   EXPECT_NE(C().received.find("README.TXT nicht gefunden!"), std::string::npos) << Cp437ToUtf8(C().received);
   EXPECT_NE(box.Read("empfang/OutFile.txt").find(":FREADME.TXT\r\n"), std::string::npos);
   EXPECT_FALSE(fs::exists(box.Path("empfang/README.TXT")));
-  EXPECT_TRUE(Aufgelegt());
+  EXPECT_TRUE(HungUp(60));
   EXPECT_EQ(Buchung(Readme()), kUngebucht);
 }
 

@@ -58,6 +58,15 @@ class BoxCallTest : public ::testing::Test {
                                          << Cp437ToUtf8(keys) << "\":\n"
                                          << Cp437ToUtf8(C().received.substr(from));
   }
+  // The box hangs up within the seconds (what the caller still gets is taken in meanwhile).
+  bool HungUp(double seconds = 30) {
+    return box.WaitUntil(
+        [&] {
+          if (!C().closed) C().Pump(0);
+          return C().closed;
+        },
+        seconds);
+  }
   // A call rings in and a registered caller logs in up to the menu.
   void LogIn(const std::string& name, const std::string& password, const std::string& menu) {
     line = Ring(port, kErsteFrage, 60);
