@@ -71,8 +71,7 @@ bool ReadBlock(RecFile& f, std::int32_t n, void* buf, std::int32_t count, std::i
   std::size_t want = static_cast<std::size_t>(count) * f.recSize;
   std::size_t read = 0;
   ++RecReadCount;
-  bool ok = pf::DosSeek(f.handle, static_cast<std::int64_t>(n) * static_cast<std::int64_t>(f.recSize)) &&
-            pf::DosRead(f.handle, buf, want, read);
+  bool ok = pf::DosReadAt(f.handle, static_cast<std::int64_t>(n) * static_cast<std::int64_t>(f.recSize), buf, want, read);
   if (!ok) return IoCheckRec(f, n);
   got = static_cast<std::int32_t>(read / f.recSize);  // a short last record is no record
   return true;
@@ -85,8 +84,8 @@ bool WriteBlock(RecFile& f, std::int32_t n, const void* buf, std::int32_t count)
     return IoCheckRec(f, n);
   }
   pf::DosResult();
-  bool ok = pf::DosSeek(f.handle, static_cast<std::int64_t>(n) * static_cast<std::int64_t>(f.recSize)) &&
-            pf::DosWrite(f.handle, buf, static_cast<std::size_t>(count) * f.recSize);
+  bool ok = pf::DosWriteAt(f.handle, static_cast<std::int64_t>(n) * static_cast<std::int64_t>(f.recSize), buf,
+                           static_cast<std::size_t>(count) * f.recSize);
   return ok || IoCheckRec(f, n);
 }
 

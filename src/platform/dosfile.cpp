@@ -383,6 +383,38 @@ bool DosRead(int h, void* buf, std::size_t n, std::size_t& got) {
   return true;
 }
 
+bool DosReadAt(int h, std::int64_t pos, void* buf, std::size_t n, std::size_t& got) {
+  got = 0;
+  if (pos < 0) return Fail(DosErrorOf(25));
+  auto* p = static_cast<char*>(buf);
+  while (got < n) {
+    ssize_t r = ::pread(h, p + got, n - got, static_cast<off_t>(pos) + static_cast<off_t>(got));
+    if (r < 0) {
+      if (errno == EINTR) continue;
+      return FailErrno();
+    }
+    if (r == 0) break;
+    got += static_cast<std::size_t>(r);
+  }
+  return true;
+}
+
+bool DosWriteAt(int h, std::int64_t pos, const void* buf, std::size_t n) {
+  if (pos < 0) return Fail(DosErrorOf(25));
+  const auto* p = static_cast<const char*>(buf);
+  std::size_t done = 0;
+  while (done < n) {
+    ssize_t r = ::pwrite(h, p + done, n - done, static_cast<off_t>(pos) + static_cast<off_t>(done));
+    if (r < 0) {
+      if (errno == EINTR) continue;
+      return FailErrno();
+    }
+    if (r == 0) return Fail(DosErrorOf(101));
+    done += static_cast<std::size_t>(r);
+  }
+  return true;
+}
+
 bool DosWrite(int h, const void* buf, std::size_t n) {
   const auto* p = static_cast<const char*>(buf);
   std::size_t done = 0;

@@ -54,6 +54,10 @@ bool DosClose(int h);
 bool DosRead(int h, void* buf, std::size_t n, std::size_t& got);
 // Writes all n bytes; a full disk is code 101.
 bool DosWrite(int h, const void* buf, std::size_t n);
+// The same at a position, the file position left as it is (one call where a seek and a read or
+// write would take two).
+bool DosReadAt(int h, std::int64_t pos, void* buf, std::size_t n, std::size_t& got);
+bool DosWriteAt(int h, std::int64_t pos, const void* buf, std::size_t n);
 bool DosSeek(int h, std::int64_t pos);
 bool DosTell(int h, std::int64_t& pos);
 bool DosFileSize(int h, std::int64_t& size);

@@ -1,6 +1,7 @@
 #include "store/q7disk.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 #include "base/q7config.h"
@@ -307,10 +308,11 @@ std::string_view GetData(const tPar& rec) {
   // Only what is returned is cut: the record keeps its length, so a later PutPar of it cannot
   // shorten the message on disk. A text cut short on disk gives what is there.
   // The position is unsigned: a damaged one far beyond the file reads as an empty text.
+  // The read itself stops at the end of the file: no size asked first.
   std::int64_t pos = rec.TextPos.get();
-  std::int64_t size = RecCount(DatFile);
-  std::int32_t len = static_cast<std::int32_t>(
-      std::clamp<std::int64_t>(std::min<std::int64_t>(rec.TextLaenge, size - pos), 0, kMaxTextLaenge));
+  std::int32_t len = pos > INT32_MAX - kMaxTextLaenge
+                         ? 0
+                         : static_cast<std::int32_t>(std::clamp<std::int64_t>(rec.TextLaenge, 0, kMaxTextLaenge));
   std::int32_t got = 0;
   if (len > 0) Check(ReadBlock(DatFile, static_cast<std::int32_t>(pos), TextBuf, len, got));
   got = std::clamp<std::int32_t>(got, 0, len);
