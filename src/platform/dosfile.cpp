@@ -368,66 +368,54 @@ bool DosClose(int h) {
   return true;
 }
 
-bool DosRead(int h, void* buf, std::size_t n, std::size_t& got) {
-  got = 0;
-  auto* p = static_cast<char*>(buf);
-  while (got < n) {
-    ssize_t r = ::read(h, p + got, n - got);
+namespace {
+
+// Repeats one transfer call (done so far → bytes or -1) until n bytes are through; a read also
+// stops at the end of the file, a write that moves nothing is a full disk.
+template <typename Call>
+bool Uebertragen(std::size_t n, std::size_t& done, bool lesen, Call call) {
+  done = 0;
+  while (done < n) {
+    ssize_t r = call(done);
     if (r < 0) {
       if (errno == EINTR) continue;
       return FailErrno();
     }
-    if (r == 0) break;
-    got += static_cast<std::size_t>(r);
+    if (r == 0) return lesen || Fail(DosErrorOf(101));
+    done += static_cast<std::size_t>(r);
   }
   return true;
+}
+
+}  // namespace
+
+bool DosRead(int h, void* buf, std::size_t n, std::size_t& got) {
+  auto* p = static_cast<char*>(buf);
+  return Uebertragen(n, got, true, [&](std::size_t d) { return ::read(h, p + d, n - d); });
 }
 
 bool DosReadAt(int h, std::int64_t pos, void* buf, std::size_t n, std::size_t& got) {
   got = 0;
   if (pos < 0) return Fail(DosErrorOf(25));
   auto* p = static_cast<char*>(buf);
-  while (got < n) {
-    ssize_t r = ::pread(h, p + got, n - got, static_cast<off_t>(pos) + static_cast<off_t>(got));
-    if (r < 0) {
-      if (errno == EINTR) continue;
-      return FailErrno();
-    }
-    if (r == 0) break;
-    got += static_cast<std::size_t>(r);
-  }
-  return true;
+  return Uebertragen(n, got, true, [&](std::size_t d) {
+    return ::pread(h, p + d, n - d, static_cast<off_t>(pos + static_cast<std::int64_t>(d)));
+  });
 }
 
 bool DosWriteAt(int h, std::int64_t pos, const void* buf, std::size_t n) {
   if (pos < 0) return Fail(DosErrorOf(25));
   const auto* p = static_cast<const char*>(buf);
   std::size_t done = 0;
-  while (done < n) {
-    ssize_t r = ::pwrite(h, p + done, n - done, static_cast<off_t>(pos) + static_cast<off_t>(done));
-    if (r < 0) {
-      if (errno == EINTR) continue;
-      return FailErrno();
-    }
-    if (r == 0) return Fail(DosErrorOf(101));
-    done += static_cast<std::size_t>(r);
-  }
-  return true;
+  return Uebertragen(n, done, false, [&](std::size_t d) {
+    return ::pwrite(h, p + d, n - d, static_cast<off_t>(pos + static_cast<std::int64_t>(d)));
+  });
 }
 
 bool DosWrite(int h, const void* buf, std::size_t n) {
   const auto* p = static_cast<const char*>(buf);
   std::size_t done = 0;
-  while (done < n) {
-    ssize_t r = ::write(h, p + done, n - done);
-    if (r < 0) {
-      if (errno == EINTR) continue;
-      return FailErrno();
-    }
-    if (r == 0) return Fail(DosErrorOf(101));
-    done += static_cast<std::size_t>(r);
-  }
-  return true;
+  return Uebertragen(n, done, false, [&](std::size_t d) { return ::write(h, p + d, n - d); });
 }
 
 bool DosSeek(int h, std::int64_t pos) {

@@ -182,6 +182,25 @@ TEST_F(DosFileTest, HandlesAreCloseOnExecAndReadWriteSeek) {
   EXPECT_FALSE(fs::exists(box.Path("f.dat")));  // found under its own spelling
 }
 
+TEST_F(DosFileTest, PositionalReadsAndWritesLeaveTheFilePosition) {
+  int h = DosCreate("P.DAT", 0x02);
+  ASSERT_GE(h, 0);
+  ASSERT_TRUE(DosWrite(h, "abc", 3));
+  ASSERT_TRUE(DosWriteAt(h, 6, "xyz", 3));  // beyond the end: the gap reads as zeros
+  char buf[16];
+  std::size_t got = 0;
+  ASSERT_TRUE(DosReadAt(h, 2, buf, sizeof buf, got));
+  EXPECT_EQ(std::string(buf, got), std::string("c\0\0\0xyz", 7));
+  EXPECT_TRUE(DosReadAt(h, 100, buf, sizeof buf, got));
+  EXPECT_EQ(got, 0u);
+  std::int64_t pos = -1;
+  EXPECT_TRUE(DosTell(h, pos));
+  EXPECT_EQ(pos, 3);
+  EXPECT_FALSE(DosReadAt(h, -1, buf, 1, got));
+  EXPECT_EQ(LastDosError().code, 25);
+  DosClose(h);
+}
+
 TEST_F(DosFileTest, TheNulDeviceTakesAnyNumberOfWriters) {
   int a = DosCreate("NUL", 0xA2);
   int b = DosCreate("C:\\TEMP\\nul.txt", 0xA2);
