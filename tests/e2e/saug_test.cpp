@@ -189,8 +189,11 @@ TEST_F(SaugXmodemE2e, XmodemGetsTheRefusalAndTheOutfileAlone) {
   const std::string start = "XModem-Protokoll startet (2* Ctrl-X bricht ab) :";
   ASSERT_TRUE(C().WaitFor(start, 60)) << Cp437ToUtf8(C().received) << Log();
   fs::create_directories(box.Path("empfang"));
+  // rx begins behind the line end, as a terminal starts it: a CR LF in front of its first block
+  // makes it drop the block and ask again.
+  ASSERT_TRUE(C().WaitFor(start + "\r\n", 60));
   ASSERT_TRUE(test::RunOnLine(C(), {"rx", "-q", "-c", "OutFile.txt"}, box.Path("empfang"),
-                              C().received.find(start) + start.size(), kPeerSeconds))
+                              C().received.find(start) + start.size() + 2, kPeerSeconds))
       << Log();
   const std::string out = box.Read("empfang/OutFile.txt");
   const std::size_t log = out.find("\r\n#LOG\r\n");
