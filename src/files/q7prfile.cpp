@@ -257,9 +257,11 @@ char BereichsBuchstabe(std::int16_t area) {
 // --- File ids -----------------------------------------------------------------------------------
 
 Text ZeitStempel(std::uint16_t day, std::uint16_t minute) {
-  Text d = DateText(day);  // DD.MM.YY
-  return "19" + d.substr(6, 2) + d.substr(3, 2) + d.substr(0, 2) + ZeroPad2(minute / 60) +
-         ZeroPad2(minute % 60);
+  const Text d = DateText(day);  // DD.MM.YY
+  const unsigned h = minute / 60 % 100, m = minute % 60;
+  const char s[12] = {'1', '9', d[6], d[7], d[3], d[4], d[0], d[1], static_cast<char>('0' + h / 10),
+                      static_cast<char>('0' + h % 10), static_cast<char>('0' + m / 10), static_cast<char>('0' + m % 10)};
+  return Text(s, sizeof s);  // one per exported message: no pieces put together
 }
 
 std::uint16_t NextFileId() {
