@@ -184,7 +184,7 @@ void XmLeeren() {
   while (XmWarten(10)) Holen();
 }
 
-bool XmAckWarten(tXmBlock& x) {
+bool XmAckWarten(tXmBlock& x, bool ersterBlock) {
   x.Ergebnis = 0;
   SetTimeout(10);
   bool einCan = false, abbruch = false;
@@ -197,9 +197,12 @@ bool XmAckWarten(tXmBlock& x) {
     unsigned char c = Holen();
     if (c == kACK) return true;
     if (c == kNAK) break;
-    // A receiver repeats its start request until the first block reaches it: one still on its
-    // way is no answer (purging for it could swallow the real ACK behind it).
-    if (c == kCrcReq) continue;
+    // A receiver repeats its start request until the first block reaches it, and one that lost
+    // the first block asks with it again: at the first block it is a NAK (after the purge the
+    // block goes again and a receiver that has it takes it as a repeat). Later a request still on
+    // its way is no answer: purging for it could swallow the real ACK behind it, that of the EOT
+    // above all.
+    if (c == kCrcReq && !ersterBlock) continue;
     if (c == kCAN || c == kBS) {
       if (einCan) {
         abbruch = true;
@@ -260,13 +263,13 @@ std::int16_t XmSenden(tXmBlock& x, const Text& path) {
     if (XmCrc) XmCrc16(x);
     else XmSumme(x);
     do SendBlock(x);
-    while (!XmAckWarten(x));
+    while (!XmAckWarten(x, x.Bloecke == 1));
     if (x.Ergebnis != 0) break;
     Lokal(Rechts(x.Bloecke, 4) + "\b\b\b\b");
   }
   if (x.Ergebnis == 0) {
     do LinePutChar(kEOT);
-    while (!XmAckWarten(x));
+    while (!XmAckWarten(x, x.Bloecke == 0));
   }
   ProtUhr(false);
   platform::DosClose(x.Datei);

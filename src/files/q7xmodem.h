@@ -41,7 +41,9 @@ struct tXmBlock {
 std::int16_t XmStart(bool send, const Text& path);
 std::int16_t XmSenden(tXmBlock& x, const Text& path);
 std::int16_t XmEmpfangen(tXmBlock& x, const Text& path);
-bool XmAckWarten(tXmBlock& x);
+// ersterBlock: nothing acknowledged yet (the first block, or the EOT of an empty file), where the
+// start request is the receiver's NAK.
+bool XmAckWarten(tXmBlock& x, bool ersterBlock = false);
 bool XmBlockEmpfangen(tXmBlock& x);
 bool XmWarten(int t);  // t tenths of a second; true when a character is ready
 void XmLeeren();

@@ -250,6 +250,22 @@ tPar* GetParDir(char kind, char mode, std::uint16_t value) {
       return nullptr;
     }
   }
+  if (number != 0 && !searched) {
+    // By number the read itself tells whether the record is there: no size asked first.
+    ParCache& c = TheCache();
+    std::int32_t got = 0;
+    if (c.Has(number)) {
+      result = &c.At(number);
+    } else {
+      Check(ReadBlock(ParFile, number - 1, &ParBuf, 1, got));
+      if (got == 1) result = &ParBuf;
+    }
+    if (result != nullptr) {
+      ParCursor = number;
+      PopStatus();
+      return result;
+    }
+  }
   std::int32_t count = Count();
   if (number != 0 && number <= count) {
     ParCache& c = TheCache();

@@ -67,6 +67,30 @@ TEST_F(XmodemTest, SenderGivesUpOnAReceiverGoneSilent) {
   EXPECT_EQ(Count(Sent(), "\x04"), 0);
 }
 
+// A receiver that lost the first block asks with its start request again: the block goes again
+// after the purge. Later a start request still on its way is no answer, and the ACK behind it
+// counts.
+TEST_F(XmodemTest, StartRequestIsTheNakOfTheFirstBlockOnly) {
+  WriteHostFile(box + "/SEND.DAT", std::string(200, 'a'));
+  port->Feed("C");
+  port->FeedAfter(10, "C");      // during the wait for block 1
+  port->FeedAfter(60, "\x06");   // block 1 again, after a second without input
+  port->FeedAfter(80, "C\x06");  // block 2
+  port->FeedAfter(100, "\x06");  // EOT
+  EXPECT_EQ(XmStart(true, "C:\\SEND.DAT"), 0);
+  EXPECT_EQ(Count(Sent(), Block(1, std::string(128, 'a'), true)), 2);
+  EXPECT_EQ(Count(Sent(), Block(2, std::string(72, 'a'), true)), 1);
+  EXPECT_EQ(Count(Sent(), "\x04"), 1);
+
+  port->ClearSent();
+  WriteHostFile(box + "/SEND.DAT", "");  // nothing to send: the EOT is the first answer asked for
+  port->Feed("C");
+  port->FeedAfter(10, "C");
+  port->FeedAfter(60, "\x06");
+  EXPECT_EQ(XmStart(true, "C:\\SEND.DAT"), 0);
+  EXPECT_EQ(Count(Sent(), "\x04"), 2);
+}
+
 TEST_F(XmodemTest, SenderPadsTheLastBlockAndEndsWithEot) {
   WriteHostFile(box + "/SEND.DAT", std::string(129, 'b'));
   port->Feed("\x15");  // checksum mode
