@@ -29,6 +29,32 @@ inline void Write(const std::string& path, const std::string& bytes) {
   std::fclose(f);
 }
 
+// A file of n records; `fill` sets record i (1..n) from zero.
+template <typename T>
+void WriteRecords(const std::string& path, int n, const std::function<void(int, T&)>& fill) {
+  std::string all;
+  all.reserve(static_cast<std::size_t>(n) * sizeof(T));
+  for (int i = 1; i <= n; ++i) {
+    T r{};
+    fill(i, r);
+    all.append(reinterpret_cast<const char*>(&r), sizeof r);
+  }
+  Write(path, all);
+}
+
+// QUSER.DAT with users 1..n: status N, names VOR<i> NACH<i>, a hashed password; `more` changes
+// user i further.
+inline void WriteUsers(const std::string& dir, int n, const std::function<void(int, tBen&)>& more = {}) {
+  WriteRecords<tBen>(dir + "QUSER.DAT", n, [&](int i, tBen& b) {
+    b.Status = 'N';
+    b.Nummer = static_cast<std::int16_t>(i);
+    b.Vorname = "VOR" + std::to_string(i);
+    b.Nachname = "NACH" + std::to_string(i);
+    b.PassSchema = 1;
+    if (more) more(i, b);
+  });
+}
+
 // The best of five `cat`s of the files (a list of paths) to nowhere: the plain reference.
 inline double Cat(const std::string& files) {
   const std::string cmd = "cat " + files + " > /dev/null";

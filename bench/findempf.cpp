@@ -8,6 +8,7 @@
 #include <random>
 #include <string>
 
+#include "benchbox.h"
 #include "benchtime.h"
 #include "base/q7glob.h"
 #include "base/textdev.h"
@@ -27,20 +28,10 @@ Text Vor(int i) { return "VOR" + std::to_string(i); }
 Text Nach(int i) { return "NACHNAME" + std::to_string(i * 7919 % 100003); }
 
 void WriteUsers(const std::string& dir) {
-  std::string all;
-  all.reserve(static_cast<std::size_t>(kUsers) * sizeof(tBen));
-  for (int i = 1; i <= kUsers; ++i) {
-    tBen b{};
-    b.Status = 'N';
-    b.Nummer = static_cast<std::int16_t>(i);
+  bench::WriteUsers(dir, kUsers, [](int i, tBen& b) {
     b.Vorname = Vor(i);
     b.Nachname = Nach(i);
-    b.PassSchema = 1;
-    all.append(reinterpret_cast<const char*>(&b), sizeof b);
-  }
-  std::FILE* f = std::fopen((dir + "QUSER.DAT").c_str(), "wb");
-  std::fwrite(all.data(), 1, all.size(), f);
-  std::fclose(f);
+  });
 }
 
 }  // namespace

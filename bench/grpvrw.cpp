@@ -21,17 +21,10 @@ namespace {
 
 using bench::Best;
 
-using bench::Write;
 
 // Everybody in group 1; user i also in group i % 511 + 1 and reading every seventh group.
 void WriteUsers(const std::string& dir) {
-  std::string all;
-  for (int i = 1; i <= kMaxUserIdx; ++i) {
-    tBen b{};
-    b.Status = 'N';
-    b.Nummer = static_cast<std::int16_t>(i);
-    b.Vorname = "VOR" + std::to_string(i);
-    b.Nachname = "NACH" + std::to_string(i);
+  bench::WriteUsers(dir, kMaxUserIdx, [](int i, tBen& b) {
     b.Geschlecht = i % 3 == 0 ? 'W' : 'M';
     b.Anrufe = static_cast<std::uint16_t>(i % 300);
     b.LetzteAllg = static_cast<std::uint16_t>(i % 4);
@@ -39,26 +32,19 @@ void WriteUsers(const std::string& dir) {
     b.Rechner = "Unix/Linux";
     b.PLZ = "12345";
     b.Ort = "ORT";
-    b.PassSchema = 1;
     InclGrpSet(1, b.Mitglied);
     InclGrpSet(static_cast<std::int16_t>(i % kMaxGrup + 1), b.Mitglied);
     for (int g = 1 + i % 7; g <= kMaxGrup; g += 7) InclGrpSet(static_cast<std::int16_t>(g), b.Leser);
-    all.append(reinterpret_cast<const char*>(&b), sizeof b);
-  }
-  Write(dir + "QUSER.DAT", all);
+  });
 }
 
 void WriteGroups(const std::string& dir) {
-  std::string all;
-  for (int n = 1; n <= kMaxGrup; ++n) {
-    tGrup g{};
+  bench::WriteRecords<tGrup>(dir + "QGRUPPEN.DAT", kMaxGrup, [](int n, tGrup& g) {
     g.Name = "Gruppe" + std::to_string(n);
     g.Chef = 1;
     g.Flags[gfOefftl] = n % 2 == 0;
     g.Kurzinfo = "Kurz";
-    all.append(reinterpret_cast<const char*>(&g), sizeof g);
-  }
-  Write(dir + "QGRUPPEN.DAT", all);
+  });
 }
 
 int Run() {

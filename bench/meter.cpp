@@ -34,13 +34,8 @@ void Report(const char* what, double t, double ref, const char* of) {
 
 void WriteUsers(const std::string& dir) {
   static const char* const kOs[] = {"DOS", "Unix/Linux", "os/2 ", "", "CP/M"};
-  std::string all;
-  for (int i = 1; i <= kMaxUserIdx; ++i) {
-    tBen b{};
-    b.Status = i % 97 == 0 ? 'X' : 'N';
-    b.Nummer = static_cast<std::int16_t>(i);
-    b.Vorname = "VOR" + std::to_string(i);
-    b.Nachname = "NACH" + std::to_string(i);
+  bench::WriteUsers(dir, kMaxUserIdx, [](int i, tBen& b) {
+    if (i % 97 == 0) b.Status = 'X';
     b.Geschlecht = i % 3 == 0 ? 'W' : 'M';
     b.Anrufe = static_cast<std::uint16_t>(i * 7919 % 2000);
     b.ErsterAnruf = static_cast<std::uint16_t>(15000 + i % 1000);
@@ -49,10 +44,7 @@ void WriteUsers(const std::string& dir) {
     b.Rechner = kOs[i % 5];
     b.Ort = "ORT";
     b.PLZ = "12345";
-    b.PassSchema = 1;
-    all.append(reinterpret_cast<const char*>(&b), sizeof b);
-  }
-  Write(dir + "QUSER.DAT", all);
+  });
 }
 
 void WriteBases(const std::string& dir) {

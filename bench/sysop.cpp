@@ -23,21 +23,10 @@ constexpr int kMessages = kMaxMsgNummer;
 constexpr std::int16_t kOpfer = 7;  // the deleted user: author of every 1000th message
 
 void WriteUsers(const std::string& dir) {
-  std::string all;
-  for (int i = 1; i <= kUsers; ++i) {
-    tBen b{};
-    b.Status = 'N';
-    b.Nummer = static_cast<std::int16_t>(i);
-    b.Vorname = "VOR" + std::to_string(i);
-    b.Nachname = "NACH" + std::to_string(i);
-    b.PassSchema = 1;
+  bench::WriteUsers(dir, kUsers, [](int i, tBen& b) {
     b.LetzteAllg = 500;
     if (i % 10 == 0) InclGrpSet(1, b.Mitglied);
-    all.append(reinterpret_cast<const char*>(&b), sizeof b);
-  }
-  std::FILE* f = std::fopen((dir + "QUSER.DAT").c_str(), "wb");
-  std::fwrite(all.data(), 1, all.size(), f);
-  std::fclose(f);
+  });
 }
 
 double Shell(const std::string& cmd) {

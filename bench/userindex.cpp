@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "benchbox.h"
 #include "benchtime.h"
 #include "base/q7glob.h"
 #include "base/textdev.h"
@@ -40,21 +41,12 @@ Text Vor(int i) { return "VOR" + std::to_string(i); }
 Text Nach(int i) { return "NACHNAME" + std::to_string(i * 7919 % 100003); }
 
 void WriteUsers(const std::string& dir, int n, bool clearText = false) {
-  std::string all;
-  all.reserve(static_cast<std::size_t>(n) * sizeof(tBen));
-  for (int i = 1; i <= n; ++i) {
-    tBen b{};
-    b.Status = 'N';
-    b.Nummer = static_cast<std::int16_t>(i);
+  bench::WriteUsers(dir, n, [clearText](int i, tBen& b) {
     b.Vorname = Vor(i);
     b.Nachname = Nach(i);
     b.PassSchema = clearText ? 0 : 1;  // 1: hashed already, the build does no password work
     if (clearText) b.Password = "PW" + std::to_string(i % 100000);
-    all.append(reinterpret_cast<const char*>(&b), sizeof b);
-  }
-  std::FILE* f = std::fopen((dir + "QUSER.DAT").c_str(), "wb");
-  std::fwrite(all.data(), 1, all.size(), f);
-  std::fclose(f);
+  });
   fs::remove(dir + "QUSER.IDX");
 }
 

@@ -29,25 +29,14 @@ constexpr int kUsers = kMaxUserIdx;
 constexpr int kMessages = kMaxMsgNummer;
 
 void WriteUsers(const std::string& dir) {
-  std::string all;
-  all.reserve(static_cast<std::size_t>(kUsers) * sizeof(tBen));
-  for (int i = 1; i <= kUsers; ++i) {
-    tBen b{};
-    b.Status = 'N';
-    b.Nummer = static_cast<std::int16_t>(i);
-    b.Vorname = "VOR" + std::to_string(i);
+  bench::WriteUsers(dir, kUsers, [](int i, tBen& b) {
     b.Nachname = (i % 3 == 0 ? "M\x9aLLER" : "NACHNAME") + std::to_string(i * 7919 % 100003);
     b.Rechner = BetriebssystemNamen[i % kBetriebssysteme];
     b.Ort = "ORT";
     b.Anrufe = static_cast<std::uint16_t>(i % 300);
     b.ErsterAnruf = 6000;
     b.LetzterAnruf = static_cast<std::uint16_t>(6000 + i % 3000);
-    b.PassSchema = 1;
-    all.append(reinterpret_cast<const char*>(&b), sizeof b);
-  }
-  std::FILE* f = std::fopen((dir + "QUSER.DAT").c_str(), "wb");
-  std::fwrite(all.data(), 1, all.size(), f);
-  std::fclose(f);
+  });
 }
 
 using bench::Cat;

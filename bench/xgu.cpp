@@ -23,40 +23,22 @@ namespace {
 
 using bench::Best;
 
-void Write(const std::string& path, const std::string& bytes) {
-  std::FILE* f = std::fopen(path.c_str(), "wb");
-  std::fwrite(bytes.data(), 1, bytes.size(), f);
-  std::fclose(f);
-}
 
 // Every user in group 1, every second one in group 2.
 void WriteUsers(const std::string& dir) {
-  std::string all;
-  for (int i = 1; i <= kMaxUserIdx; ++i) {
-    tBen b{};
-    b.Status = 'N';
-    b.Nummer = static_cast<std::int16_t>(i);
-    b.Vorname = "VOR" + std::to_string(i);
-    b.Nachname = "NACH" + std::to_string(i);
+  bench::WriteUsers(dir, kMaxUserIdx, [](int i, tBen& b) {
     b.Geschlecht = 'M';
-    b.PassSchema = 1;
     InclGrpSet(1, b.Mitglied);
     if (i % 2 == 0) InclGrpSet(2, b.Mitglied);
-    all.append(reinterpret_cast<const char*>(&b), sizeof b);
-  }
-  Write(dir + "QUSER.DAT", all);
+  });
 }
 
 void WriteGroups(const std::string& dir) {
-  std::string all;
-  for (int n = 1; n <= 2; ++n) {
-    tGrup g{};
+  bench::WriteRecords<tGrup>(dir + "QGRUPPEN.DAT", 2, [](int n, tGrup& g) {
     g.Name = "GRUPPE" + std::to_string(n);
     g.Chef = -1;
     g.Flags[gfOefftl] = true;
-    all.append(reinterpret_cast<const char*>(&g), sizeof g);
-  }
-  Write(dir + "QGRUPPEN.DAT", all);
+  });
 }
 
 int Run() {

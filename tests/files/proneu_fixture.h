@@ -34,6 +34,7 @@
 #include "store/q7grplo.h"
 #include "store/q7usrdat.h"
 #include "store/qndef.h"
+#include "support/calltest.h"
 #include "support/configbox.h"
 #include "support/harness.h"
 #include "support/linefixture.h"
@@ -90,21 +91,16 @@ class ProneuTest : public ::testing::Test {
 
   // Users 1.. with these first names, last name "TEST".
   void Users(const std::vector<const char*>& names) {
-    std::string all;
-    std::int16_t nr = 0;
+    std::vector<tBen> all;
     for (const char* n : names) {
-      tBen b{};
+      tBen& b = all.emplace_back();
       b.Status = 'N';
-      b.Nummer = ++nr;
       b.Vorname = n;
       b.Nachname = "TEST";
       b.PassSchema = 1;
       b.ListZaehler = 7;
-      all += Bytes(b);
     }
-    box.Write("QUSER.DAT", all);
-    UseUsrIdxFile = false;
-    UserIndex();
+    StoreUsers(box, std::move(all));
   }
   // The caller is user nr (0: a guest); his record as the login reads it.
   void Login(std::int16_t nr) {

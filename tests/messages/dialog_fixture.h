@@ -22,6 +22,7 @@
 #include "store/q7grplo.h"
 #include "store/q7usrdat.h"
 #include "store/qndef.h"
+#include "support/calltest.h"
 #include "support/configbox.h"
 #include "support/harness.h"
 #include "support/linefixture.h"
@@ -84,20 +85,15 @@ class DialogTest : public ::testing::Test {
     char status;
   };
   void Users(const std::vector<U>& users) {
-    std::string all;
-    std::int16_t nr = 0;
+    std::vector<tBen> all;
     for (const U& u : users) {
-      tBen b{};
+      tBen& b = all.emplace_back();
       b.Status = u.status;
-      b.Nummer = ++nr;
       b.Vorname = Utf8ToCp437(u.vor);
       b.Nachname = Utf8ToCp437(u.nach);
       b.PassSchema = 1;
-      all.append(reinterpret_cast<const char*>(&b), sizeof b);
     }
-    box.Write("QUSER.DAT", all);
-    UseUsrIdxFile = false;
-    UserIndex();
+    StoreUsers(box, std::move(all));
   }
   void Groups(const std::vector<tGrup>& groups) {
     std::string all;

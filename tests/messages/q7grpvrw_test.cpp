@@ -48,16 +48,8 @@ class GrpVrw : public test::DialogTest {
   }
   // QUSER.DAT from the records (numbers set to the places), the index built; the caller (user
   // 4, when there is one) gets his stored sets.
-  void Write(std::vector<tBen> users) {
-    std::string all;
-    std::int16_t nr = 0;
-    for (tBen& b : users) {
-      b.Nummer = ++nr;
-      all.append(reinterpret_cast<const char*>(&b), sizeof b);
-    }
-    box.Write("QUSER.DAT", all);
-    UseUsrIdxFile = false;
-    UserIndex();
+  void Write(const std::vector<tBen>& users) {
+    test::StoreUsers(box, users);
     if (users.size() >= 4) {
       AktUser->Mitglied = users[3].Mitglied;
       AktUser->Leser = users[3].Leser;

@@ -25,6 +25,7 @@
 #include "store/q7grplo.h"
 #include "store/q7usrdat.h"
 #include "store/qndef.h"
+#include "support/calltest.h"
 #include "support/configbox.h"
 #include "support/harness.h"
 #include "support/linefixture.h"
@@ -85,17 +86,7 @@ class ServicesTest : public ::testing::Test {
     return b;
   }
   // Writes QUSER.DAT (numbers set to the places) and builds the index.
-  void Users(std::vector<tBen> users) {
-    std::string all;
-    std::int16_t nr = 0;
-    for (tBen& b : users) {
-      b.Nummer = ++nr;
-      all.append(reinterpret_cast<const char*>(&b), sizeof b);
-    }
-    box.Write("QUSER.DAT", all);
-    UseUsrIdxFile = false;
-    UserIndex();
-  }
+  void Users(std::vector<tBen> users) { StoreUsers(box, std::move(users)); }
   void Groups(const std::vector<tGrup>& groups) {
     std::string all;
     for (const tGrup& g : groups) all.append(reinterpret_cast<const char*>(&g), sizeof g);

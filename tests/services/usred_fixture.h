@@ -39,17 +39,7 @@ class UserServicesTest : public DialogTest {
     return b;
   }
   // QUSER.DAT from the records (numbered by their place) and its index.
-  void Store(std::vector<tBen> users) {
-    std::string all;
-    std::int16_t nr = 0;
-    for (tBen& b : users) {
-      b.Nummer = ++nr;
-      all.append(reinterpret_cast<const char*>(&b), sizeof b);
-    }
-    box.Write("QUSER.DAT", all);
-    UseUsrIdxFile = false;
-    UserIndex();
-  }
+  void Store(std::vector<tBen> users) { StoreUsers(box, std::move(users)); }
   // User n as the file holds it.
   tBen Stored(std::int16_t n) {
     const std::string u = box.Read("QUSER.DAT");

@@ -17,6 +17,7 @@
 #include "store/q7grplo.h"
 #include "store/q7usrdat.h"
 #include "store/qndef.h"
+#include "support/calltest.h"
 #include "support/harness.h"
 
 namespace quor {
@@ -107,20 +108,15 @@ class NetAdr : public ::testing::Test {
     LoadNetz();
   }
   void Users(const std::vector<std::tuple<const char*, const char*, char>>& users) {
-    std::string all;
-    std::int16_t nr = 0;
+    std::vector<tBen> all;
     for (auto& [first, last, status] : users) {
-      tBen b{};
+      tBen& b = all.emplace_back();
       b.Status = status;
-      b.Nummer = ++nr;
       b.Vorname = Utf8ToCp437(first);
       b.Nachname = Utf8ToCp437(last);
       b.PassSchema = 1;
-      all.append(reinterpret_cast<const char*>(&b), sizeof b);
     }
-    box.Write("QUSER.DAT", all);
-    UseUsrIdxFile = false;
-    UserIndex();
+    test::StoreUsers(box, std::move(all));
   }
   void Groups(const std::vector<tGrup>& groups) {
     std::string all;

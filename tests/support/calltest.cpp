@@ -41,4 +41,16 @@ std::unique_ptr<Caller> Ring(int port, const std::string& expect, double seconds
   return nullptr;
 }
 
+void StoreUsers(const TempBox& box, std::vector<tBen> users) {
+  std::string all;
+  std::int16_t nr = 0;
+  for (tBen& b : users) {
+    b.Nummer = ++nr;
+    all.append(reinterpret_cast<const char*>(&b), sizeof b);
+  }
+  box.Write("QUSER.DAT", all);
+  UseUsrIdxFile = false;
+  UserIndex();
+}
+
 }  // namespace quor::test

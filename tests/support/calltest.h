@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/cp437.h"
 #include "store/q7usrdat.h"
@@ -21,6 +22,9 @@ double Seconds();
 // An account as QUSER.DAT holds it: a man with the umlaut set 2, no paging and 3 calls so far.
 tBen Konto(std::int16_t nr, const Text& vor, const Text& nach, const Text& password,
            char status = 'N');
+// QUSER.DAT of the box from the records, numbered by their place, and the user index built from
+// it in memory.
+void StoreUsers(const TempBox& box, std::vector<tBen> users);
 // The bytes of a record.
 template <typename T>
 std::string Bytes(const T& rec) {
