@@ -37,6 +37,7 @@
 #include "store/q7disk.h"
 #include "store/q7usrdat.h"
 #include "store/qndef.h"
+#include "support/calltest.h"
 #include "support/configbox.h"
 #include "support/harness.h"
 #include "support/linefixture.h"
@@ -399,16 +400,7 @@ class WholeCall : public ::testing::Test {
     box.Write("QUSER.DAT", std::string(reinterpret_cast<const char*>(&b), sizeof b));
     UserIndex();
   }
-  void TearDown() override {
-    UsrDatExit(0, false);
-    CloseMsgBase();
-    TxClose(CallerText);
-    TxAssignClosed(CallLogText);
-    TxAssignClosed(ConfigScreen);
-    platform::FossilResetPorts();
-    platform::UseRealClock();
-    platform::ResetPaths();
-  }
+  void TearDown() override { test::CloseTestBox(); }
 
   // What the waiting for a call leaves: the connection and the call's first entries in the log.
   void Klingeln() {

@@ -73,13 +73,8 @@ class NeuLog : public ::testing::Test {
     port->ClearSent();
   }
   void TearDown() override {
-    UsrDatExit(0, false);
     CloseGrup();
-    TxClose(CallerText);
-    TxAssignClosed(CallLogText);
-    platform::FossilResetPorts();
-    platform::UseRealClock();
-    platform::ResetPaths();
+    test::CloseTestBox();
   }
   void Reset() {
     TearDown();

@@ -36,6 +36,7 @@
 #include "store/q7disk.h"
 #include "store/q7usrdat.h"
 #include "store/qndef.h"
+#include "support/calltest.h"
 #include "support/configbox.h"
 #include "support/harness.h"
 #include "support/linefixture.h"
@@ -133,16 +134,7 @@ class Login : public ::testing::Test {
     port->ClearSent();
   }
 
-  void TearDown() override {
-    CloseMsgBase();
-    UsrDatExit(0, false);
-    TxClose(CallerText);
-    TxAssignClosed(CallLogText);
-    TxAssignClosed(ConfigScreen);
-    platform::FossilResetPorts();
-    platform::UseRealClock();
-    platform::ResetPaths();
-  }
+  void TearDown() override { test::CloseTestBox(); }
 
   // Runs the login with the caller's keys waiting on the line.
   Ende Run(const std::string& keys, bool reLogin = false) {

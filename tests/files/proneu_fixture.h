@@ -79,13 +79,7 @@ class ProneuTest : public ::testing::Test {
   }
   void TearDown() override {
     ParCacheCloseAll();
-    CloseMsgBase();
-    UsrDatExit(0, false);
-    TxClose(CallerText);
-    TxAssignClosed(CallLogText);
-    platform::FossilResetPorts();
-    platform::UseRealClock();
-    platform::ResetPaths();
+    CloseTestBox();
   }
   virtual std::string Config() { return ""; }
 

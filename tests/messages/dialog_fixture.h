@@ -69,15 +69,7 @@ class DialogTest : public ::testing::Test {
     port->ClearSent();
   }
 
-  void TearDown() override {
-    CloseMsgBase();
-    UsrDatExit(0, false);
-    TxClose(CallerText);
-    TxAssignClosed(CallLogText);
-    platform::FossilResetPorts();
-    platform::UseRealClock();
-    platform::ResetPaths();
-  }
+  void TearDown() override { CloseTestBox(); }
 
   struct U {
     const char* vor;

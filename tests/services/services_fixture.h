@@ -63,15 +63,7 @@ class ServicesTest : public ::testing::Test {
     SetStartTime();
     port->ClearSent();
   }
-  void TearDown() override {
-    CloseMsgBase();
-    UsrDatExit(0, false);
-    TxClose(CallerText);
-    TxAssignClosed(CallLogText);
-    platform::FossilResetPorts();
-    platform::UseRealClock();
-    platform::ResetPaths();
-  }
+  void TearDown() override { CloseTestBox(); }
 
   // An account: status N, calls, sex; the other fields zero.
   static tBen Ben(std::int16_t nr, const char* vor, const char* nach, char sex = 'M', int calls = 3) {

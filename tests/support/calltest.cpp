@@ -3,6 +3,14 @@
 #include <chrono>
 #include <thread>
 
+#include "base/q7config.h"
+#include "base/q7glob.h"
+#include "base/textdev.h"
+#include "platform/clock.h"
+#include "platform/dospath.h"
+#include "platform/fossil.h"
+#include "store/q7disk.h"
+
 namespace quor::test {
 
 double Seconds() {
@@ -39,6 +47,17 @@ std::unique_ptr<Caller> Ring(int port, const std::string& expect, double seconds
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
   }
   return nullptr;
+}
+
+void CloseTestBox() {
+  CloseMsgBase();
+  UsrDatExit(0, false);
+  TxClose(CallerText);
+  TxAssignClosed(CallLogText);
+  TxAssignClosed(ConfigScreen);
+  platform::FossilResetPorts();
+  platform::UseRealClock();
+  platform::ResetPaths();
 }
 
 void StoreUsers(const TempBox& box, std::vector<tBen> users) {

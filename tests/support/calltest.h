@@ -25,6 +25,9 @@ tBen Konto(std::int16_t nr, const Text& vor, const Text& nach, const Text& passw
 // QUSER.DAT of the box from the records, numbered by their place, and the user index built from
 // it in memory.
 void StoreUsers(const TempBox& box, std::vector<tBen> users);
+// What a test of the box on a fake line leaves open: the message base, the user file, the
+// caller's text and the call log, the configuration screen, the fake ports, clock and paths.
+void CloseTestBox();
 // The bytes of a record.
 template <typename T>
 std::string Bytes(const T& rec) {
