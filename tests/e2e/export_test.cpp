@@ -104,11 +104,8 @@ void Fuellen(const test::TempBox& box) {
   box.Write("QGRUPPEN.REN", Bytes(r));
 }
 
-class ExportE2e : public ::testing::Test {
+class ExportE2e : public test::ExchangeRunTest {
  protected:
-  test::TempBox box;
-  int lastCode = -1;
-  std::string output;
 
   void SetUp() override {
     ASSERT_GE(sodium_init(), 0);
@@ -119,14 +116,8 @@ class ExportE2e : public ::testing::Test {
     std::filesystem::create_directories(box.Path("out"));
   }
   bool Tausch(const std::vector<std::string>& cmds) {
-    if (!test::InFileBuilder().Commands(cmds).Write(box.Path("in/InFile.txt"))) return false;
-    test::QuorProcess q;
-    if (!q.Start(box.dir, {"/T", "Jürgen", "Meier", "in\\InFile.txt", "out\\OutFile.txt"},
-                 {{"QUOR_FAKE_TIME", kZeit}, {"QUOR_TIME_SPEED", "10"}}))
-      return false;
-    bool ended = q.WaitExit(lastCode, 60);
-    output = q.output;
-    return ended;
+    return test::InFileBuilder().Commands(cmds).Write(box.Path("in/InFile.txt")) &&
+           RunT({"Jürgen", "Meier", "in\\InFile.txt", "out\\OutFile.txt"});
   }
 };
 

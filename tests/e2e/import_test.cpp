@@ -24,11 +24,8 @@ namespace fs = std::filesystem;
 using test::Bytes;
 using test::Konto;
 
-class ImportE2e : public ::testing::Test {
+class ImportE2e : public test::ExchangeRunTest {
  protected:
-  test::TempBox box;
-  int lastCode = -1;
-  std::string output;
 
   void SetUp() override {
     ASSERT_GE(sodium_init(), 0);
@@ -40,16 +37,9 @@ class ImportE2e : public ::testing::Test {
     box.Write("quor.cfg", "QuorPath := '\\'\r\nPersDupMax := 5040\r\n");
   }
   bool Start(test::QuorProcess& q, const std::string& out) {
-    return q.Start(box.dir, {"/T", "Jürgen", "Meier", "in\\InFile.txt", out},
-                   {{"QUOR_FAKE_TIME", "2026-03-02 10:00:00"}, {"QUOR_TIME_SPEED", "10"}});
+    return StartT(q, {"Jürgen", "Meier", "in\\InFile.txt", out});
   }
-  bool Run(const std::string& out) {
-    test::QuorProcess q;
-    if (!Start(q, out)) return false;
-    const bool ended = q.WaitExit(lastCode, 120);
-    output = q.output;
-    return ended;
-  }
+  bool Run(const std::string& out) { return RunT({"Jürgen", "Meier", "in\\InFile.txt", out}, 120); }
   // The headers of a base, whole records only.
   std::vector<tPar> Headers(const std::string& base) const {
     const std::string par = box.Read(base + ".PAR");

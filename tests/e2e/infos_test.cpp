@@ -25,25 +25,30 @@ std::size_t Count(const std::string& s, const std::string& what) {
   return n;
 }
 
-TEST(InfosE2e, CrcCacheIsMadeOnceAndFollowsChangedFiles) {
-  ASSERT_GE(sodium_init(), 0);
-  test::TempBox box;
-  ASSERT_TRUE(box.WriteBasics());
-  box.Write("QUSER.DAT", Bytes(Konto(1, "JENS", "MEIER", "GEHEIM")));
-  box.Write("quor.cfg", "QuorPath := '\\'\r\n");
-  box.Write("qbedi.inf", "Die Anleitung\r\n");
-  std::filesystem::create_directories(box.Path("in"));
-  auto run = [&] {
+// A box with the manual and Jens Meier, who exchanges with a command block.
+class InfosE2e : public test::ExchangeRunTest {
+ protected:
+  void SetUp() override {
+    ASSERT_GE(sodium_init(), 0);
+    ASSERT_TRUE(box.WriteBasics());
+    box.Write("QUSER.DAT", Bytes(Konto(1, "JENS", "MEIER", "GEHEIM")));
+    box.Write("quor.cfg", "QuorPath := '\\'\r\n");
+    box.Write("qbedi.inf", "Die Anleitung\r\n");
+    std::filesystem::create_directories(box.Path("in"));
+  }
+  // The exchange with these commands; the outfile.
+  std::string Tausch(const std::vector<std::string>& cmds) {
     test::InFileBuilder in;
-    in.Commands({"TS"});
-    ASSERT_TRUE(in.Write(box.Path("in/InFile.txt")));
-    test::QuorProcess q;
-    ASSERT_TRUE(q.Start(box.dir, {"/T", "Jens", "Meier", "in\\InFile.txt", "Ergebnis.txt"},
-                        {{"QUOR_FAKE_TIME", "2026-03-02 10:00:00"}, {"QUOR_TIME_SPEED", "10"}}));
-    int code = -1;
-    ASSERT_TRUE(q.WaitExit(code, 60)) << q.output;
-    EXPECT_EQ(code, 0) << q.output;
-  };
+    in.Commands(cmds);
+    EXPECT_TRUE(in.Write(box.Path("in/InFile.txt")));
+    EXPECT_TRUE(RunT({"Jens", "Meier", "in\\InFile.txt", "Ergebnis.txt"})) << output;
+    EXPECT_EQ(lastCode, 0) << output;
+    return box.Read("Ergebnis.txt");
+  }
+};
+
+TEST_F(InfosE2e, CrcCacheIsMadeOnceAndFollowsChangedFiles) {
+  auto run = [&] { Tausch({"TS"}); };
   run();
   std::string log = box.Read("QCall.Log");
   EXPECT_EQ(Count(log, ">>> Infofile-CRC-Cache wird erstellt."), 1u) << log;
@@ -74,26 +79,8 @@ TEST(InfosE2e, CrcCacheIsMadeOnceAndFollowsChangedFiles) {
 
 // A partner asks for infos in its command block: the outfile carries them, and a second request
 // with the CRC of the copy it holds gets only the LOG's note.
-TEST(InfosE2e, RequestedInfosTravelInTheOutfile) {
-  ASSERT_GE(sodium_init(), 0);
-  test::TempBox box;
-  ASSERT_TRUE(box.WriteBasics());
-  box.Write("QUSER.DAT", Bytes(Konto(1, "JENS", "MEIER", "GEHEIM")));
-  box.Write("quor.cfg", "QuorPath := '\\'\r\n");
-  box.Write("qbedi.inf", "Die Anleitung\r\n");
-  std::filesystem::create_directories(box.Path("in"));
-  auto run = [&](const std::string& cmd) {
-    test::InFileBuilder in;
-    in.Commands({cmd, "ITK0"});
-    EXPECT_TRUE(in.Write(box.Path("in/InFile.txt")));
-    test::QuorProcess q;
-    EXPECT_TRUE(q.Start(box.dir, {"/T", "Jens", "Meier", "in\\InFile.txt", "Ergebnis.txt"},
-                        {{"QUOR_FAKE_TIME", "2026-03-02 10:00:00"}, {"QUOR_TIME_SPEED", "10"}}));
-    int code = -1;
-    EXPECT_TRUE(q.WaitExit(code, 60)) << q.output;
-    EXPECT_EQ(code, 0) << q.output;
-    return box.Read("Ergebnis.txt");
-  };
+TEST_F(InfosE2e, RequestedInfosTravelInTheOutfile) {
+  auto run = [&](const std::string& cmd) { return Tausch({cmd, "ITK0"}); };
   std::string out = run("IIB0");
   EXPECT_NE(out.find("Die Anleitung"), std::string::npos) << out;
   const std::size_t crcAt = out.find("$IIB=");

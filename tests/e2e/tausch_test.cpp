@@ -34,11 +34,8 @@ std::string Listing(const std::string& dir) {
   return s;
 }
 
-class TauschE2e : public ::testing::Test {
+class TauschE2e : public test::ExchangeRunTest {
  protected:
-  test::TempBox box;
-  int lastCode = -1;
-  std::string output;
 
   void SetUp() override {
     ASSERT_GE(sodium_init(), 0);
@@ -54,16 +51,7 @@ class TauschE2e : public ::testing::Test {
   void Config(const std::string& extra = "") { box.Write("quor.cfg", "QuorPath := '\\'\r\n" + extra); }
 
   // quor /T first last infile outfile; false when it did not end in time.
-  bool Run(const std::vector<std::string>& args) {
-    test::QuorProcess q;
-    std::vector<std::string> a = {"/T"};
-    a.insert(a.end(), args.begin(), args.end());
-    if (!q.Start(box.dir, a, {{"QUOR_FAKE_TIME", "2026-03-02 10:00:00"}, {"QUOR_TIME_SPEED", "10"}}))
-      return false;
-    bool ended = q.WaitExit(lastCode, 60);
-    output = q.output;
-    return ended;
-  }
+  bool Run(const std::vector<std::string>& args) { return RunT(args); }
   bool Meier(const std::string& in, const std::string& out) {
     return Run({"Jürgen", "Meier", in, out});
   }

@@ -23,11 +23,8 @@ namespace fs = std::filesystem;
 using test::Bytes;
 using test::Konto;
 
-class UplE2e : public ::testing::Test {
+class UplE2e : public test::ExchangeRunTest {
  protected:
-  test::TempBox box;
-  int lastCode = -1;
-  std::string output;
   std::string users;
 
   void SetUp() override {
@@ -52,15 +49,7 @@ class UplE2e : public ::testing::Test {
     fs::remove_all(dir);
     return ok;
   }
-  bool Run() {
-    test::QuorProcess q;
-    if (!q.Start(box.dir, {"/T", "Jürgen", "Meier", "in\\INFILE.ZIP", "out\\OutFile.zip"},
-                 {{"QUOR_FAKE_TIME", "2026-03-02 10:00:00"}, {"QUOR_TIME_SPEED", "10"}}))
-      return false;
-    const bool ended = q.WaitExit(lastCode, 60);
-    output = q.output;
-    return ended;
-  }
+  bool Run() { return RunT({"Jürgen", "Meier", "in\\INFILE.ZIP", "out\\OutFile.zip"}); }
   // The text of the returned outfile.
   std::string OutText() {
     const std::string list = box.Path("out/text");

@@ -49,6 +49,20 @@ std::unique_ptr<Caller> Ring(int port, const std::string& expect, double seconds
   return nullptr;
 }
 
+bool ExchangeRunTest::StartT(QuorProcess& q, const std::vector<std::string>& args) {
+  std::vector<std::string> a = {"/T"};
+  a.insert(a.end(), args.begin(), args.end());
+  return q.Start(box.dir, a, {{"QUOR_FAKE_TIME", "2026-03-02 10:00:00"}, {"QUOR_TIME_SPEED", "10"}});
+}
+
+bool ExchangeRunTest::RunT(const std::vector<std::string>& args, double seconds) {
+  QuorProcess q;
+  if (!StartT(q, args)) return false;
+  const bool ended = q.WaitExit(lastCode, seconds);
+  output = q.output;
+  return ended;
+}
+
 void CloseTestBox() {
   CloseMsgBase();
   UsrDatExit(0, false);

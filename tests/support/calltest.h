@@ -46,6 +46,19 @@ inline const std::string kErsteFrage = "Sind Sie eingetragener Benutzer? (J/N) "
 std::unique_ptr<Caller> Ring(int port, const std::string& expect = kErsteFrage,
                              double seconds = 30);
 
+// `quor /T` in a box folder of its own, with its exit code and what it printed.
+class ExchangeRunTest : public ::testing::Test {
+ protected:
+  TempBox box;
+  int lastCode = -1;
+  std::string output;
+  // The arguments behind "/T" at the fake time, ten times as fast; false when it did not end in
+  // time.
+  bool RunT(const std::vector<std::string>& args, double seconds = 60);
+  // The program started so, for a test that acts while it runs.
+  bool StartT(QuorProcess& q, const std::vector<std::string>& args);
+};
+
 // The real program in a box folder of its own, its virtual modem at `port` (the test picks it),
 // and the caller on the line.
 class BoxCallTest : public ::testing::Test {
