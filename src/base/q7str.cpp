@@ -159,20 +159,23 @@ constexpr std::size_t kLineScan = 300;
 unsigned char UpCaseChar(unsigned char c) { return kUpTable[c]; }
 unsigned char LoCaseChar(unsigned char c) { return kLoTable[c]; }
 
-void UpCaseIn(Text& s, int maxLen) {
+namespace {
+
+template <typename Table>
+void Umsetzen(Text& s, int maxLen, const Table& table) {
   CutTo(s, maxLen);
-  for (char& c : s) c = static_cast<char>(kUpTable[static_cast<unsigned char>(c)]);
+  for (char& c : s) c = static_cast<char>(table[static_cast<unsigned char>(c)]);
 }
+
+}  // namespace
+
+void UpCaseIn(Text& s, int maxLen) { Umsetzen(s, maxLen, kUpTable); }
+void LoCaseIn(Text& s, int maxLen) { Umsetzen(s, maxLen, kLoTable); }
 
 Text UpCaseStr(const Text& s) {
   Text r = s;
   UpCaseIn(r, static_cast<int>(r.size()));
   return r;
-}
-
-void LoCaseIn(Text& s, int maxLen) {
-  CutTo(s, maxLen);
-  for (char& c : s) c = static_cast<char>(kLoTable[static_cast<unsigned char>(c)]);
 }
 
 Text LoCaseStr(const Text& s) {

@@ -26,22 +26,26 @@ bool NotOpen(const RecFile& f) {
 
 std::uint64_t RecReadCount = 0;
 
-bool OpenFile(RecFile& f, const Text& name, std::uint8_t mode, std::size_t recSize) {
+namespace {
+
+bool Oeffnen(RecFile& f, const Text& name, std::uint8_t mode, std::size_t recSize,
+             int (*open)(const Text&, std::uint8_t)) {
   if (f.IsOpen()) CloseFile(f);
   f.name = name;
   f.recSize = recSize == 0 ? 1 : recSize;
   pf::DosResult();
-  f.handle = pf::DosOpen(name, mode);
+  f.handle = open(name, mode);
   return Check(f, f.handle >= 0);
 }
 
+}  // namespace
+
+bool OpenFile(RecFile& f, const Text& name, std::uint8_t mode, std::size_t recSize) {
+  return Oeffnen(f, name, mode, recSize, pf::DosOpen);
+}
+
 bool CreateFile(RecFile& f, const Text& name, std::uint8_t mode, std::size_t recSize) {
-  if (f.IsOpen()) CloseFile(f);
-  f.name = name;
-  f.recSize = recSize == 0 ? 1 : recSize;
-  pf::DosResult();
-  f.handle = pf::DosCreate(name, mode);
-  return Check(f, f.handle >= 0);
+  return Oeffnen(f, name, mode, recSize, pf::DosCreate);
 }
 
 bool CloseFile(RecFile& f) {
