@@ -2,10 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <sys/stat.h>
-#include <poll.h>
-#include <pty.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -23,6 +20,7 @@
 #include "calls/q7utilg.h"
 #include "support/configbox.h"
 #include "support/harness.h"
+#include "support/ptychild.h"
 
 namespace quor {
 namespace {
@@ -135,10 +133,7 @@ TEST(DosShell, RunsTheConfiguredCommandInterpreter) {
   box.Write("shell", "#!/bin/sh\necho shell > " + box.Path("ran") + "\nexit 0\n");
   chmod(box.Path("BIN/MYSH").c_str(), 0755);
   chmod(box.Path("shell").c_str(), 0755);
-  int master = -1;
-  pid_t pid = forkpty(&master, nullptr, nullptr, nullptr);
-  ASSERT_GE(pid, 0);
-  if (pid == 0) {
+  test::PtyChild child([&] {
     setenv("SHELL", box.Path("shell").c_str(), 1);
     test::ResetModules(box);
     platform::UseRealConsole();
@@ -146,26 +141,12 @@ TEST(DosShell, RunsTheConfiguredCommandInterpreter) {
     DosShellRequest = true;
     RingPruefen();
     platform::ConsoleStop();
-    _exit(ComSpec == "\\BIN\\MYSH" && !DosShellRequest ? 0 : 1);
-  }
-  int status = -1;
-  // In wall time: a loaded machine may take a while, and a poll that wakes at once must not use
-  // up the wait.
-  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-  bool ended = false;
-  while (!(ended = waitpid(pid, &status, WNOHANG) == pid) && std::chrono::steady_clock::now() < end) {
-    pollfd p{master, POLLIN, 0};
-    if (poll(&p, 1, 50) > 0) {
-      char buf[4096];
-      if (read(master, buf, sizeof buf) <= 0) usleep(10000);
-    }
-  }
-  if (!ended) {
-    kill(pid, SIGKILL);
-    waitpid(pid, &status, 0);
-  }
-  close(master);
-  ASSERT_TRUE(ended) << "the child still ran after a minute";
+    return ComSpec == "\\BIN\\MYSH" && !DosShellRequest ? 0 : 1;
+  });
+  ASSERT_TRUE(child.Started());
+  bool inTime = false;
+  int status = child.Wait(inTime);
+  ASSERT_TRUE(inTime) << "the child still ran after a minute";
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 0);
   EXPECT_EQ(box.Read("ran"), "comspec\n");

@@ -1,8 +1,5 @@
 #include "platform/console.h"
 
-#include <poll.h>
-#include <pty.h>
-#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -11,10 +8,8 @@
 #include <vterm.h>
 
 #include "platform/waiter.h"
+#include "support/ptychild.h"
 
-#include <algorithm>
-#include <chrono>
-#include <csignal>
 #include <cstdint>
 #include <vector>
 
@@ -172,10 +167,7 @@ TEST_F(ConsoleTest, AWaitingKeyEndsTheProgramsWaitAtOnce) {
 // The real terminal path: raw keys, the alternate screen, the drawn cells, and the terminal's
 // modes back at the end.
 TEST(ConsoleTerminal, DrawsIntoAPtyAndReadsItsKeys) {
-  int master = -1;
-  pid_t pid = forkpty(&master, nullptr, nullptr, nullptr);
-  ASSERT_GE(pid, 0);
-  if (pid == 0) {
+  test::PtyChild child([] {
     UseRealConsole();
     ConsoleStart();
     bool ok = !ConsoleHeadless() && ConsoleKeyFd() >= 0;
@@ -187,53 +179,20 @@ TEST(ConsoleTerminal, DrawsIntoAPtyAndReadsItsKeys) {
     termios t{};
     tcgetattr(STDIN_FILENO, &t);
     ok = ok && (t.c_lflag & ICANON);
-    _exit(ok ? 0 : 1);
-  }
-  // Under load the child may take long to start and to end: every wait has one deadline, and the
-  // child's end is waited for as an event (its pidfd), never guessed from a number of polls.
-  int pidfd = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
-  ASSERT_GE(pidfd, 0);
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-  auto msLeft = [&] {
-    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-        deadline - std::chrono::steady_clock::now());
-    return static_cast<int>(std::max<std::int64_t>(0, left.count()));
-  };
+    return ok ? 0 : 1;
+  });
+  ASSERT_TRUE(child.Started());
   Term term;
-  std::string seen;
-  bool masterOpen = true, exited = false;
-  // Waits for output or the child's end; reads what came.
-  auto pump = [&](int ms) {
-    pollfd p[2] = {{masterOpen ? master : -1, POLLIN, 0}, {pidfd, POLLIN, 0}};
-    if (poll(p, 2, ms) <= 0) return;
-    if (p[1].revents & POLLIN) exited = true;
-    if (p[0].revents == 0) return;
-    char buf[4096];
-    ssize_t n = read(master, buf, sizeof buf);
-    if (n <= 0) {
-      masterOpen = false;  // the child closed its side
-      return;
-    }
-    seen.append(buf, static_cast<std::size_t>(n));
-    term.Feed(std::string(buf, static_cast<std::size_t>(n)));
-  };
-  while (term.Char(2, 9) != U'e' && !exited && msLeft() > 0) pump(msLeft());
+  child.onOutput = [&](const std::string& piece) { term.Feed(piece); };
+  child.PumpUntil([&] { return term.Char(2, 9) == U'e'; });
+  const std::string& seen = child.Seen();
   EXPECT_NE(seen.find("\x1b[?1049h"), std::string::npos);
   EXPECT_EQ(term.Char(2, 7), U'\u00FC');
   EXPECT_EQ(term.Bg(2, 5), 4);
-  ASSERT_EQ(write(master, "\x1b[A", 3), 3);
-  while (!exited && msLeft() > 0) pump(msLeft());
-  while (masterOpen) {  // what it wrote before it ended
-    std::size_t before = seen.size();
-    pump(0);
-    if (seen.size() == before) break;
-  }
-  if (!exited) kill(pid, SIGKILL);
-  int status = -1;
-  ASSERT_EQ(waitpid(pid, &status, 0), pid);
-  close(pidfd);
-  close(master);
-  ASSERT_TRUE(exited) << "the child did not end in time";
+  ASSERT_EQ(write(child.Master(), "\x1b[A", 3), 3);
+  bool inTime = false;
+  int status = child.Wait(inTime);
+  ASSERT_TRUE(inTime) << "the child did not end in time";
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 0);
   EXPECT_NE(seen.find("\x1b[?1049l"), std::string::npos);

@@ -1,8 +1,6 @@
 // The sysop's shell: which interpreter, and the terminal handed to it and taken back.
 #include "platform/shell.h"
 
-#include <poll.h>
-#include <pty.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <termios.h>
@@ -15,6 +13,7 @@
 
 #include "platform/console.h"
 #include "support/harness.h"
+#include "support/ptychild.h"
 
 namespace quor::platform {
 namespace {
@@ -52,10 +51,7 @@ TEST(Shell, RunsOnTheTerminalInItsNormalModeAndGivesItBack) {
   box.Write("sh", "#!/bin/sh\nstty -a | grep -q -- '-icanon' && exit 3\necho ran > " + box.Path("ran") +
                       "\nexit 7\n");
   chmod(box.Path("sh").c_str(), 0755);
-  int master = -1;
-  pid_t pid = forkpty(&master, nullptr, nullptr, nullptr);
-  ASSERT_GE(pid, 0);
-  if (pid == 0) {
+  test::PtyChild child([&] {
     setenv("SHELL", box.Path("sh").c_str(), 1);
     UseRealConsole();
     ConsoleStart();
@@ -68,22 +64,15 @@ TEST(Shell, RunsOnTheTerminalInItsNormalModeAndGivesItBack) {
     tcgetattr(STDIN_FILENO, &t);
     bool raw = !(t.c_lflag & ICANON);
     ConsoleStop();
-    _exit(rc == 7 && raw ? 0 : 1);
-  }
-  std::string seen;
-  int status = -1;
-  for (int i = 0; i < 200; ++i) {
-    pollfd p{master, POLLIN, 0};
-    if (poll(&p, 1, 50) > 0) {
-      char buf[4096];
-      ssize_t n = read(master, buf, sizeof buf);
-      if (n > 0) seen.append(buf, static_cast<std::size_t>(n));
-    }
-    if (waitpid(pid, &status, WNOHANG) == pid) break;
-  }
-  close(master);
+    return rc == 7 && raw ? 0 : 1;
+  });
+  ASSERT_TRUE(child.Started());
+  bool inTime = false;
+  int status = child.Wait(inTime);
+  ASSERT_TRUE(inTime) << "the child did not end in time";
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 0);
+  const std::string& seen = child.Seen();
   EXPECT_EQ(box.Read("ran"), "ran\n");
   // Alternate screen: entered, left for the shell, entered again; "vorher" drawn twice.
   auto count = [&](const std::string& part) {
