@@ -75,8 +75,12 @@ TEST_F(BlockTest, TagSetsAndPartnerKindsGiveTheirKindOrTheRefusal) {
     const std::string log = Import(z);
     EXPECT_EQ(Anzahl('P'), p + (c.kind == 'P' ? 1 : 0)) << log;
     EXPECT_EQ(Anzahl('A'), a + (c.kind == 'A' ? 1 : 0)) << log;
-    if (!c.meldung.empty()) EXPECT_NE(log.find(c.meldung + "\r\n"), std::string::npos) << log;
-    if (c.kind == 0) EXPECT_NE(log.find("\r\n?"), std::string::npos) << log;
+    if (!c.meldung.empty()) {
+      EXPECT_NE(log.find(c.meldung + "\r\n"), std::string::npos) << log;
+    }
+    if (c.kind == 0) {
+      EXPECT_NE(log.find("\r\n?"), std::string::npos) << log;
+    }
   }
   EXPECT_EQ(Body('P', 2), "t\r");
   EXPECT_EQ(Kopf('P', 2).Betreff.str(), "(nicht vorhanden)");
@@ -176,7 +180,9 @@ TEST_F(BlockTest, ReferenceFaults) {
     const std::string log = Import(c.wer == 4 && c.zeilen[0] == "#y" && c.zeilen[1] == ":t"
                                        ? Zeilen({"#y", "AJens Meier", "WB", ":eins"}) + Zeilen(z)
                                        : Zeilen(z));
-    if (!c.meldung.empty()) EXPECT_TRUE(Hat(log, c.meldung)) << log;
+    if (!c.meldung.empty()) {
+      EXPECT_TRUE(Hat(log, c.meldung)) << log;
+    }
     EXPECT_EQ(Anzahl('P') - vorher, c.gespeichert ? 1 + (c.zeilen[1] == ":t" ? 1 : 0) : (c.zeilen[0] == "#y" ? 1 : 0))
         << log;
   }

@@ -85,7 +85,9 @@ TEST_F(DupTest, OwnMessagesOfTheLastSevenDaysAreFoundAndGetTheirCrc) {
     const std::string log = Import(in);
     EXPECT_EQ(Hat(log, "?Dupe zu #P1@TESTBOX vom 23.12.26 10:00"), c.dupe) << log;
     EXPECT_EQ(Anzahl('P'), vorher + (c.dupe ? 0 : 1));
-    if (c.dupe) EXPECT_NE(Kopf('P', 1).TextCrc, 0) << "the fill stores the missing CRC";
+    if (c.dupe) {
+      EXPECT_NE(Kopf('P', 1).TextCrc, 0) << "the fill stores the missing CRC";
+    }
   }
 }
 

@@ -307,7 +307,9 @@ TEST_F(NetzBestellung, UserLookupForCommands) {
     Als(4, c.sysop);
     std::int16_t nr = 0;
     EXPECT_EQ(TauschUserPruefen(c.name, nr), c.ok) << nr;
-    if (!c.ok) EXPECT_FALSE(CheckNameFehler.empty());
+    if (!c.ok) {
+      EXPECT_FALSE(CheckNameFehler.empty());
+    }
   }
 }
 

@@ -120,7 +120,9 @@ TEST_F(UplTest, RecipientsAndGroupsChooseTheArea) {
     gEingespielt.clear();
     EXPECT_EQ(Upl(c.zeilen), "#UPL\r\n" + c.log + "#\r\n");
     ASSERT_EQ(gEingespielt.size(), c.area < 0 ? 0u : 1u);
-    if (c.area >= 0) EXPECT_EQ(gEingespielt[0].area, c.area);
+    if (c.area >= 0) {
+      EXPECT_EQ(gEingespielt[0].area, c.area);
+    }
   }
   EXPECT_EQ(gEingespielt[0].entry.User[0], 4);
 
@@ -210,7 +212,9 @@ TEST_F(UplTest, AnnouncedNamesMustBeOneDosName) {
     gEingespielt.clear();
     const std::string log = Upl({std::string(":F") + c.name});
     EXPECT_EQ(gEingespielt.size(), c.ok ? 1u : 0u) << log;
-    if (!c.ok) EXPECT_TRUE(Hat(log, "?Ungültiger Dateiname: "_cp + TrimRight(c.name))) << log;
+    if (!c.ok) {
+      EXPECT_TRUE(Hat(log, "?Ungültiger Dateiname: "_cp + TrimRight(c.name))) << log;
+    }
   }
 }
 

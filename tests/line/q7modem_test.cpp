@@ -423,7 +423,7 @@ class VirtualModem : public ModemControl {
   }
   // Serves the box side while the caller waits for a text.
   bool CallerSees(test::Caller& caller, const std::string& text) {
-    for (int i = 0; i < 300; ++i) {
+    for (double end = test::WallSeconds() + 20; test::WallSeconds() < end;) {
       FossilStatus(0);
       pf::WaitInputs(0);
       if (caller.WaitFor(text, 0.01)) return true;
@@ -431,7 +431,7 @@ class VirtualModem : public ModemControl {
     return false;
   }
   bool CallerGone(test::Caller& caller) {
-    for (int i = 0; i < 300 && !caller.closed; ++i) {
+    for (double end = test::WallSeconds() + 20; test::WallSeconds() < end && !caller.closed;) {
       FossilStatus(0);
       caller.Pump(0.01);
     }
@@ -440,7 +440,7 @@ class VirtualModem : public ModemControl {
   void Call(test::Caller& caller) {
     ASSERT_TRUE(caller.Connect(tcp, 2));
     bool rang = false;
-    for (int i = 0; i < 500 && !rang; ++i) {
+    for (double end = test::WallSeconds() + 20; test::WallSeconds() < end && !rang;) {
       ModemPoll();
       rang = AnrufWartet();
       if (!rang) {

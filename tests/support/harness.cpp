@@ -29,11 +29,13 @@ namespace fs = std::filesystem;
 
 namespace quor::test {
 
-namespace {
-double Now() {
+double WallSeconds() {
   using namespace std::chrono;
   return duration<double>(steady_clock::now().time_since_epoch()).count();
 }
+
+namespace {
+double Now() { return WallSeconds(); }
 }  // namespace
 
 TempBox::TempBox() {

@@ -14,6 +14,9 @@ struct telnet_t;
 
 namespace quor::test {
 
+// Seconds on a steady clock: the deadlines of every wait in the tests.
+double WallSeconds();
+
 // A box folder of its own under /tmp, removed at the end unless QUOR_KEEP_BOX is set.
 struct TempBox {
   std::string dir;  // with a trailing '/'

@@ -7,15 +7,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
 
 namespace quor::test {
 
 namespace {
 
-double Now() {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
+double Now() { return WallSeconds(); }
 
 bool WriteAll(int fd, const char* p, std::size_t n) {
   while (n > 0) {
@@ -73,7 +70,7 @@ bool RunOnLine(Caller& c, const std::vector<std::string>& argv, const std::strin
   close(in[1]);
   close(out[0]);
   int status = 0;
-  for (int i = 0; i < 100 && waitpid(pid, &status, WNOHANG) == 0; ++i) usleep(20000);
+  for (double end = Now() + 10; Now() < end && waitpid(pid, &status, WNOHANG) == 0;) usleep(20000);
   if (waitpid(pid, &status, WNOHANG) == 0) {
     kill(pid, SIGKILL);
     waitpid(pid, &status, 0);
