@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -78,6 +79,12 @@ class XmodemPeerTest : public ::testing::Test {
   }
 
   void Start(const std::string& prog, const std::vector<std::string>& args) {
+    // Each peer is a new caller: what the last run sent after its peer had ended (an EOT repeated
+    // for a start request still on its way) is not his.
+    for (pollfd p{hold, POLLIN, 0}; poll(&p, 1, 0) > 0 && (p.revents & POLLIN);) {
+      char buf[256];
+      if (read(hold, buf, sizeof buf) <= 0) break;
+    }
     peer = pf::StartPeer(pf::FindProgram(prog), args, link, box);
     ASSERT_GT(peer, 0) << prog;
   }
