@@ -215,6 +215,12 @@ Text TrimRight(const Text& s) {
 
 Text Trim(const Text& s) { return TrimLeft(TrimRight(s)); }
 
+std::string_view TrimView(std::string_view s) {
+  while (!s.empty() && IsBlank(s.front())) s.remove_prefix(1);
+  while (!s.empty() && IsBlank(s.back())) s.remove_suffix(1);
+  return s;
+}
+
 void TrimLeftIn(Text& s, int maxLen) {
   s = TrimLeft(s);
   CutTo(s, maxLen);
@@ -443,11 +449,13 @@ Text NowStamp() {
   return LeftStr(r, 80);
 }
 
-Text NextTextLine(const char*& cursor) {
-  if (*cursor == ctl::EofChar) return Text(1, ctl::EofChar);
+Text NextTextLine(const char*& cursor) { return Text(NextTextLineView(cursor)); }
+
+std::string_view NextTextLineView(const char*& cursor) {
+  if (*cursor == ctl::EofChar) return std::string_view(cursor, 1);
   std::size_t k = 0;
   while (k < kLineScan && cursor[k] != ctl::CR && cursor[k] != ctl::EofChar) ++k;
-  Text line(cursor, std::min<std::size_t>(k, kMaxText));
+  const std::string_view line(cursor, std::min<std::size_t>(k, kMaxText));
   if (k < kLineScan) {
     cursor += cursor[k] == ctl::CR ? k + 1 : k;
   } else {

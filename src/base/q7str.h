@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <string_view>
 
 #include "platform/cp437.h"
 
@@ -32,6 +33,7 @@ bool AllDigits(const Text& s);  // true for the empty text
 Text TrimLeft(const Text& s);
 Text TrimRight(const Text& s);
 Text Trim(const Text& s);
+std::string_view TrimView(std::string_view s);  // the same without a copy
 void TrimLeftIn(Text& s, int maxLen = kMaxText);
 void TrimRightIn(Text& s, int maxLen = kMaxText);
 void TrimIn(Text& s, int maxLen = kMaxText);
@@ -89,5 +91,6 @@ Text NowStamp();  // " (Mo, 24.12.96 18:30)"
 // 26 and leaves the cursor. The index form also treats the end of the buffer as the end.
 Text NextTextLine(const char*& cursor);
 Text NextTextLine(const Text& buffer, std::size_t& cursor);
+std::string_view NextTextLineView(const char*& cursor);  // the first form, without a copy
 
 }  // namespace quor

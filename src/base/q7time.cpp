@@ -172,6 +172,15 @@ void DayToDate(uint16_t number, int& day, int& month, int& year) {
     day = month = year = 0;
     return;
   }
+  // Runs of records share their day: the last one is remembered.
+  static uint16_t lastNumber = 0;
+  static int lastDay = 0, lastMonth = 0, lastYear = 0;
+  if (number == lastNumber) {
+    day = lastDay;
+    month = lastMonth;
+    year = lastYear;
+    return;
+  }
   int32_t n = number;
   int full = 1978;
   while (n > YearLength(full)) {
@@ -189,6 +198,10 @@ void DayToDate(uint16_t number, int& day, int& month, int& year) {
   month = m;
   if (lowered && month == 2 && day == 28) day = 29;
   year = full - 1900;
+  lastNumber = number;
+  lastDay = day;
+  lastMonth = month;
+  lastYear = year;
 }
 
 uint16_t ParseDate(const Text& s) {

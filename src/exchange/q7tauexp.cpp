@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstring>
 #include <memory>
 #include <optional>
@@ -35,6 +36,7 @@ struct Umsetzung {
   std::array<std::uint8_t, 256> laenge{};
   bool einzeln = false;  // every character but the line feed stays one character ...
   std::array<unsigned char, 256> eins{};  // ... this one
+  bool asciiGleich = false;  // and the 7-bit ones stay as they are
 };
 
 struct TauExpState {
@@ -93,6 +95,9 @@ const Umsetzung& Tabelle() {
     u.einzeln = true;
     for (int c = 0; c < 256; ++c)
       if (c != '\n' && u.laenge[static_cast<std::size_t>(c)] != 1) u.einzeln = false;
+    u.asciiGleich = true;
+    for (int c = 0; c < 128; ++c)
+      if (c != '\n' && u.eins[static_cast<std::size_t>(c)] != c) u.asciiGleich = false;
     gExp.tabelleSatz = UmlautSatz;
   }
   return gExp.umsetzung;
@@ -105,7 +110,22 @@ std::size_t Umgesetzt(std::string_view s) {
   if (u.einzeln && s.find('\n') == std::string_view::npos) {
     const unsigned char* q = reinterpret_cast<const unsigned char*>(s.data());
     unsigned char* z = reinterpret_cast<unsigned char*>(anfang);
-    for (std::size_t i = 0; i < s.size(); ++i) z[i] = u.eins[q[i]];
+    std::size_t i = 0;
+    // Texts are mostly 7-bit: eight characters go through at once, and only the 8-bit ones among
+    // them are looked up (the lowest byte of the word is the first character).
+    static_assert(std::endian::native == std::endian::little);
+    if (u.asciiGleich) {
+      for (; i + 8 <= s.size(); i += 8) {
+        std::uint64_t w;
+        std::memcpy(&w, q + i, 8);
+        std::memcpy(z + i, &w, 8);
+        for (std::uint64_t hoch = w & 0x8080808080808080ULL; hoch != 0; hoch &= hoch - 1) {
+          const std::size_t k = i + static_cast<std::size_t>(std::countr_zero(hoch)) / 8;
+          z[k] = u.eins[q[k]];
+        }
+      }
+    }
+    for (; i < s.size(); ++i) z[i] = u.eins[q[i]];
     gExp.blockLaenge += s.size();
     return s.size();
   }

@@ -52,23 +52,25 @@ void ParseKopf(const char*& cursor, const char* end, tKopf& kopf) {
   const char* kopfEnde = cursor;
   if (cursor < end && *cursor == ctl::EofChar) ++cursor;
   for (;;) {
-    Text line = NextTextLine(cursor);
+    // Every text of a walk passes here: the line is looked at in place, and only what is kept
+    // is copied.
+    const std::string_view line = NextTextLineView(cursor);
     std::size_t colon = line.find(':');
-    if (colon == Text::npos) {
+    if (colon == std::string_view::npos) {
       if (line.empty()) kopfEnde = cursor;
       break;
     }
-    Text key = UpCaseStr(Trim(LeftStr(line.substr(0, colon), kKeyMax)));
-    Text value = line.substr(colon + 1);
+    const Text key = UpCaseStr(Text(TrimView(line.substr(0, std::min<std::size_t>(colon, kKeyMax)))));
+    std::string_view rest = line.substr(colon + 1);
     Text datum;
-    if (key.find("VON") != Text::npos && !value.empty() && value.back() == ')') {
-      std::size_t p = value.rfind('(');
-      if (p != Text::npos) {
-        datum = LeftStr(value.substr(p), kDatumMax);
-        value.erase(p);
+    if (key.find("VON") != Text::npos && !rest.empty() && rest.back() == ')') {
+      std::size_t p = rest.rfind('(');
+      if (p != std::string_view::npos) {
+        datum = Text(rest.substr(p, kDatumMax));
+        rest = rest.substr(0, p);
       }
     }
-    value = Trim(value);
+    const Text value(TrimView(rest));
     kopfEnde = cursor;
 
     bool absender = false;
