@@ -1,6 +1,8 @@
 #include "exchange/q7tauimp.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstring>
 
 #include "base/q7fileio.h"
 #include "base/q7glob.h"
@@ -31,6 +33,7 @@ struct ImpState {
   std::size_t lesePos = 0;
   bool ganz = false;
   unsigned char karte[256]{};  // the caller's umlaut codes and control characters mapped
+  bool druckbarGleich = false;  // ... while the printable 7-bit ones stay as they are
 };
 ImpState gImp;
 
@@ -96,6 +99,9 @@ void KarteBauen() {
   for (int c = 0; c < 256; ++c)
     if (gImp.karte[c] < 32 && gImp.karte[c] != 9 && gImp.karte[c] != 20 && gImp.karte[c] != 21)
       gImp.karte[c] = '?';
+  gImp.druckbarGleich = true;
+  for (int c = 32; c < 128; ++c)
+    if (gImp.karte[c] != c) gImp.druckbarGleich = false;
 }
 
 bool Konvertiert() { return !ImpBlock.Hat('M'); }
@@ -222,7 +228,22 @@ int TagBit(char tag) {
 void ImpMeldung(const Text& zeile) { LogZeile(zeile); }
 
 void ZeileKonvertieren(Text& s) {
-  for (char& c : s) c = static_cast<char>(gImp.karte[static_cast<unsigned char>(c)]);
+  std::size_t i = 0;
+  if (gImp.druckbarGleich) {
+    // Eight characters at a time: only control and 8-bit characters are looked up (a byte below
+    // 20h or from 80h on marks its own place, and at worst some above it, which look up the same).
+    constexpr std::uint64_t kEins = 0x0101010101010101ULL, kHoch = 0x8080808080808080ULL;
+    static_assert(std::endian::native == std::endian::little);
+    for (; i + 8 <= s.size(); i += 8) {
+      std::uint64_t w;
+      std::memcpy(&w, s.data() + i, 8);
+      for (std::uint64_t m = (w | ((w - kEins * 0x20) & ~w)) & kHoch; m != 0; m &= m - 1) {
+        const std::size_t k = i + static_cast<std::size_t>(std::countr_zero(m)) / 8;
+        s[k] = static_cast<char>(gImp.karte[static_cast<unsigned char>(s[k])]);
+      }
+    }
+  }
+  for (; i < s.size(); ++i) s[i] = static_cast<char>(gImp.karte[static_cast<unsigned char>(s[i])]);
 }
 
 bool ZeileLesen() {

@@ -535,7 +535,9 @@ void NeedLines(int n) {
 
 void LocalBeep(int, int durationMs) {
   platform::Beep();
-  if (durationMs > 0) TickDelay(static_cast<std::uint16_t>(durationMs));
+  // The wait is the tone's: without a terminal there is none (a command-line exchange would
+  // otherwise wait at its end for a tone nobody hears).
+  if (durationMs > 0 && !platform::ConsoleWithoutSpeaker()) TickDelay(static_cast<std::uint16_t>(durationMs));
 }
 
 // --- On-line time --------------------------------------------------------------------------------

@@ -76,7 +76,7 @@ void InputPurge();                    // discards all pending input
 void PagingReset();                   // new page or new user: PageLength := UserPageLength
 void PagingPrompt();                  // the paging prompt and its wait
 void NeedLines(int n);                // pages first when fewer than n lines are left
-void LocalBeep(int frequency, int durationMs);  // the console bell; waits the duration
+void LocalBeep(int frequency, int durationMs);  // the console bell; waits the duration if heard
 void IdleStep();                      // one step of waiting for input
 void OnlineTimeCheck();               // on-line time warnings and forced end
 

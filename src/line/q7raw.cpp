@@ -366,7 +366,15 @@ void LinePutChar(unsigned char c) {
 
 void LinePutBlock(const unsigned char* p, std::size_t n) {
   if (!OnLine) {
+    // The status line is looked after once for the block: its clock must not be read per byte.
+    const int col = StatusTxCol;
+    StatusTxCol = 0;
     for (std::size_t i = 0; i < n; ++i) LinePutChar(p[i]);
+    StatusTxCol = col;
+    if (col > 0 && n > 0) {
+      con::PutChar(1, col, static_cast<std::uint8_t>(con::CharAt(1, col) + n));
+      StatusTick();
+    }
     return;
   }
   if (n == 0) return;

@@ -531,6 +531,7 @@ void ConsoleResume() {
 }
 
 bool ConsoleHeadless() { return C().headless || C().fake; }
+bool ConsoleWithoutSpeaker() { return C().headless && !C().fake; }
 
 void UseFakeConsole(bool collectOutput) {
   ConsoleState& c = C();

@@ -89,6 +89,8 @@ void ConsoleStop(bool showLastScreen = false);
 void ConsoleSuspend();
 void ConsoleResume();
 bool ConsoleHeadless();
+// A real console without a terminal (a service): there is no speaker to sound.
+bool ConsoleWithoutSpeaker();
 
 // The fake console for tests: headless, the buffer and the keys as in real use, and whatever a
 // flush would draw collected instead of written (TakeConsoleOutput). Also resets the buffer.

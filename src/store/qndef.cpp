@@ -77,25 +77,27 @@ void ReadNetGrp(tNetGrpTab& tab) {
 }  // namespace
 
 void Crc16Update(std::uint16_t& crc, const void* buf, std::size_t len) {
-  // t[0]: one byte; t[1]: a byte followed by a zero byte, so that two bytes take one step.
+  // t[k][x]: the CRC of the byte x followed by k zero bytes, so that four bytes take one step.
   static const auto kTab = [] {
-    std::array<std::array<std::uint16_t, 256>, 2> t{};
+    std::array<std::array<std::uint16_t, 256>, 4> t{};
     for (int i = 0; i < 256; ++i) {
       std::uint16_t c = static_cast<std::uint16_t>(i << 8);
       for (int b = 0; b < 8; ++b) c = static_cast<std::uint16_t>((c & 0x8000) ? (c << 1) ^ 0x1021 : c << 1);
       t[0][static_cast<std::size_t>(i)] = c;
     }
-    for (int i = 0; i < 256; ++i) {
-      const std::uint16_t c = t[0][static_cast<std::size_t>(i)];
-      t[1][static_cast<std::size_t>(i)] = static_cast<std::uint16_t>((c << 8) ^ t[0][c >> 8]);
-    }
+    for (std::size_t k = 1; k < 4; ++k)
+      for (std::size_t i = 0; i < 256; ++i) {
+        const std::uint16_t c = t[k - 1][i];
+        t[k][i] = static_cast<std::uint16_t>((c << 8) ^ t[0][c >> 8]);
+      }
     return t;
   }();
   const auto* p = static_cast<const std::uint8_t*>(buf);
   std::uint16_t c = crc;
   std::size_t i = 0;
-  for (; i + 2 <= len; i += 2)
-    c = static_cast<std::uint16_t>(kTab[1][((c >> 8) ^ p[i]) & 0xFF] ^ kTab[0][(c ^ p[i + 1]) & 0xFF]);
+  for (; i + 4 <= len; i += 4)
+    c = static_cast<std::uint16_t>(kTab[3][((c >> 8) ^ p[i]) & 0xFF] ^ kTab[2][(c ^ p[i + 1]) & 0xFF] ^
+                                   kTab[1][p[i + 2]] ^ kTab[0][p[i + 3]]);
   for (; i < len; ++i) c = static_cast<std::uint16_t>((c << 8) ^ kTab[0][((c >> 8) ^ p[i]) & 0xFF]);
   crc = c;
 }

@@ -623,5 +623,19 @@ TEST_F(CallerDevice, LocalEchoSkipsTheSequences) {
   LocalEcho = false;
 }
 
+// The beep's wait is its tone's: the sysop's console (here the fake one) waits it out, a console
+// without a terminal has no speaker and goes on at once.
+TEST_F(CallerDevice, BeepWaitsOnlyWhereItCanBeHeard) {
+  const std::int64_t vorher = platform::MonotonicMs();
+  LocalBeep(500, 100);
+  EXPECT_GE(platform::MonotonicMs() - vorher, 100);
+  platform::UseRealConsole();
+  ASSERT_TRUE(platform::ConsoleWithoutSpeaker());
+  const std::int64_t dann = platform::MonotonicMs();
+  LocalBeep(500, 100);
+  EXPECT_LT(platform::MonotonicMs() - dann, 55);
+  platform::UseFakeConsole();
+}
+
 }  // namespace
 }  // namespace quor

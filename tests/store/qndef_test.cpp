@@ -27,6 +27,18 @@ TEST(Crc16, KnownValuesAndRunningAccumulator) {
   EXPECT_EQ(Crc("123456789", 0xFFFF), 0x29B1);
   EXPECT_EQ(Crc("", 0x1234), 0x1234);
   EXPECT_EQ(Crc("6789", Crc("12345")), 0x31C3);
+  // Every length and start against the plain bit-by-bit definition.
+  std::string bytes;
+  for (int i = 0; i < 40; ++i) bytes += static_cast<char>(i * 37 + 11);
+  for (std::size_t n = 0; n <= bytes.size(); ++n) {
+    std::uint16_t want = 0xA55A;
+    for (std::size_t i = 0; i < n; ++i) {
+      want = static_cast<std::uint16_t>(want ^ (static_cast<std::uint8_t>(bytes[i]) << 8));
+      for (int b = 0; b < 8; ++b)
+        want = static_cast<std::uint16_t>(want & 0x8000 ? (want << 1) ^ 0x1021 : want << 1);
+    }
+    EXPECT_EQ(Crc(std::string_view(bytes).substr(0, n), 0xA55A), want) << n;
+  }
 }
 
 class NetDef : public ::testing::Test {
