@@ -93,4 +93,12 @@ Text NextTextLine(const char*& cursor);
 Text NextTextLine(const Text& buffer, std::size_t& cursor);
 std::string_view NextTextLineView(const char*& cursor);  // the first form, without a copy
 
+// The bytes of an 8-byte piece of text that a translation must look up: the high bit of each
+// 8-bit one and of each one below `below` (and at worst of some 7-bit ones just above such a
+// byte, which then look up the same). The lowest byte of w is the first character.
+constexpr std::uint64_t BytesToLookUp(std::uint64_t w, std::uint8_t below) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101ULL, kHigh = 0x8080808080808080ULL;
+  return (w | ((w - kOnes * below) & ~w)) & kHigh;
+}
+
 }  // namespace quor

@@ -160,8 +160,9 @@ uint16_t DayNumber(int day, int month, int year) {
     full = 1900 + y;
   }
   int32_t n = day + y * 365 - 28470;
-  for (int k = 1980; k < full; ++k)
-    if (IsLeapYear(k)) ++n;
+  // The leap years from 1980 up to the year before.
+  const auto leapsUpTo = [](int32_t x) { return x / 4 - x / 100 + x / 400; };
+  if (full > 1980) n += leapsUpTo(full - 1) - leapsUpTo(1979);
   if (month > 2 && IsLeapYear(full)) ++n;
   if (month >= 2 && month <= 12) n += kDaysBefore[month - 1];
   return static_cast<uint16_t>(n);

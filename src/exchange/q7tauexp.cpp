@@ -103,29 +103,37 @@ const Umsetzung& Tabelle() {
   return gExp.umsetzung;
 }
 
+// One character for one into z, unless a line feed comes (false: it takes the general way).
+bool EinsZuEins(std::string_view s, unsigned char* z, const Umsetzung& u) {
+  const unsigned char* q = reinterpret_cast<const unsigned char*>(s.data());
+  std::size_t i = 0;
+  if (u.asciiGleich) {
+    // Texts are mostly 7-bit: eight characters go through at once, and only the 8-bit ones and
+    // those up to the line feed are looked at.
+    static_assert(std::endian::native == std::endian::little);
+    for (; i + 8 <= s.size(); i += 8) {
+      std::uint64_t w;
+      std::memcpy(&w, q + i, 8);
+      std::memcpy(z + i, &w, 8);
+      for (std::uint64_t m = BytesToLookUp(w, '\n' + 1); m != 0; m &= m - 1) {
+        const std::size_t k = i + static_cast<std::size_t>(std::countr_zero(m)) / 8;
+        if (q[k] == '\n') return false;
+        z[k] = u.eins[q[k]];
+      }
+    }
+  }
+  for (; i < s.size(); ++i) {
+    if (q[i] == '\n') return false;
+    z[i] = u.eins[q[i]];
+  }
+  return true;
+}
+
 // Characters in the caller's set into the block; their number.
 std::size_t Umgesetzt(std::string_view s) {
   const Umsetzung& u = Tabelle();
   char* const anfang = Platz(s.size() * 2);
-  if (u.einzeln && s.find('\n') == std::string_view::npos) {
-    const unsigned char* q = reinterpret_cast<const unsigned char*>(s.data());
-    unsigned char* z = reinterpret_cast<unsigned char*>(anfang);
-    std::size_t i = 0;
-    // Texts are mostly 7-bit: eight characters go through at once, and only the 8-bit ones among
-    // them are looked up (the lowest byte of the word is the first character).
-    static_assert(std::endian::native == std::endian::little);
-    if (u.asciiGleich) {
-      for (; i + 8 <= s.size(); i += 8) {
-        std::uint64_t w;
-        std::memcpy(&w, q + i, 8);
-        std::memcpy(z + i, &w, 8);
-        for (std::uint64_t hoch = w & 0x8080808080808080ULL; hoch != 0; hoch &= hoch - 1) {
-          const std::size_t k = i + static_cast<std::size_t>(std::countr_zero(hoch)) / 8;
-          z[k] = u.eins[q[k]];
-        }
-      }
-    }
-    for (; i < s.size(); ++i) z[i] = u.eins[q[i]];
+  if (u.einzeln && EinsZuEins(s, reinterpret_cast<unsigned char*>(anfang), u)) {
     gExp.blockLaenge += s.size();
     return s.size();
   }

@@ -230,14 +230,12 @@ void ImpMeldung(const Text& zeile) { LogZeile(zeile); }
 void ZeileKonvertieren(Text& s) {
   std::size_t i = 0;
   if (gImp.druckbarGleich) {
-    // Eight characters at a time: only control and 8-bit characters are looked up (a byte below
-    // 20h or from 80h on marks its own place, and at worst some above it, which look up the same).
-    constexpr std::uint64_t kEins = 0x0101010101010101ULL, kHoch = 0x8080808080808080ULL;
+    // Eight characters at a time: only control and 8-bit characters are looked up.
     static_assert(std::endian::native == std::endian::little);
     for (; i + 8 <= s.size(); i += 8) {
       std::uint64_t w;
       std::memcpy(&w, s.data() + i, 8);
-      for (std::uint64_t m = (w | ((w - kEins * 0x20) & ~w)) & kHoch; m != 0; m &= m - 1) {
+      for (std::uint64_t m = BytesToLookUp(w, 0x20); m != 0; m &= m - 1) {
         const std::size_t k = i + static_cast<std::size_t>(std::countr_zero(m)) / 8;
         s[k] = static_cast<char>(gImp.karte[static_cast<unsigned char>(s[k])]);
       }

@@ -319,5 +319,26 @@ TEST_F(Q7StrCaller, NotYetAndStamps) {
   EXPECT_EQ(out, "24.12 18:07 ");
 }
 
+// Every byte value in every place of a word of plain characters: a byte to look up is always
+// marked, and a word without one has no mark at all.
+TEST(Q7StrLines, BytesToLookUpMissNone) {
+  for (std::uint8_t below : {std::uint8_t{0x0B}, std::uint8_t{0x20}}) {
+    const std::uint64_t plain = 0x7E7A61415A302021ULL;  // "! 0ZAaz~" from its lowest byte
+    EXPECT_EQ(BytesToLookUp(plain, below), 0u);
+    for (int place = 0; place < 8; ++place)
+      for (int b = 0; b < 256; ++b) {
+        const int shift = place * 8;
+        const std::uint64_t w = (plain & ~(0xFFULL << shift)) | (static_cast<std::uint64_t>(b) << shift);
+        const bool look = b < below || b >= 0x80;
+        const bool marked = (BytesToLookUp(w, below) >> shift & 0x80) != 0;
+        if (look) {
+          ASSERT_TRUE(marked) << b << " at " << place;
+        } else {
+          ASSERT_EQ(BytesToLookUp(w, below), 0u) << b << " at " << place;
+        }
+      }
+  }
+}
+
 }  // namespace
 }  // namespace quor

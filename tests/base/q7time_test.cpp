@@ -30,6 +30,14 @@ TEST_F(Q7Time, DayNumbers) {
   EXPECT_EQ(d + m + y, 0);
   DayToDate(1, d, m, y);
   EXPECT_EQ(d * 10000 + m * 100 + y, 10178);
+  // Every day from 1980 to 2077 (the years that two digits reach) goes there and back, also
+  // when asked twice in a row (the last day is remembered).
+  for (std::uint16_t n = DayNumber(1, 1, 80); n <= DayNumber(31, 12, 77); ++n) {
+    for (int zweimal = 0; zweimal < 2; ++zweimal) {
+      DayToDate(n, d, m, y);
+      ASSERT_EQ(DayNumber(d, m, y % 100), n) << d << "." << m << "." << y;
+    }
+  }
 }
 
 TEST_F(Q7Time, DatesComeBackUnchanged) {

@@ -139,6 +139,8 @@ TEST_F(TauExport, PublicTextGoldens) {
       {"set 4 in and between runs of plain characters", 4, 0, false,
        "Grüße aus Köln, München und Übersee\r"_cp,
        ":Gr\xFC\xDF" "e aus K\xF6ln, M\xFCnchen und \xDC" "bersee\r\n"},
+      {"a line feed goes, also behind plain characters", 4, 0, false,
+       "Zeile mit\nLF und ü\n drin und lang genug\n\r"_cp, ":Zeile mitLF und \xFC drin und lang genug\r\n"},
       {"set 1 to plain characters", 1, 0, false, "Bär und Öl, süß und länger\r"_cp,
        ":B{r und \\l, s}~ und l{nger\r\n"},
       {"MIME unchanged", 0, 10, false, "MIME: text/plain\r\rBär und Bärin\r"_cp,
