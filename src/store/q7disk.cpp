@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 
 #include "base/q7config.h"
 #include "base/q7fatal.h"
@@ -28,6 +29,16 @@ struct ParCache {
   tPar& At(std::uint16_t n) { return recs[n - first]; }
 };
 
+// Texts read one behind the other (a walk over the base) come from one read ahead of the file.
+constexpr std::int32_t kFensterGroesse = 256 * 1024;
+struct TextFenster {
+  std::unique_ptr<char[]> puffer;
+  std::int64_t anfang = 0;     // the file position of its first byte
+  std::int32_t laenge = 0;     // bytes in it; 0: nothing
+  std::int64_t naechste = -1;  // where the text read last ended ...
+  std::int64_t vorige = -1;    // ... and where it began (a walk backwards ends its next there)
+};
+
 struct DiskState {
   char MsgArt = 0;
   RecFile ParFile;
@@ -41,10 +52,19 @@ struct DiskState {
   // With KeepOpen the other kind's files wait here instead of being closed at every switch.
   RecFile parkedPar, parkedDat;
   char parkedArt = 0;
+  TextFenster fenster;
 };
 DiskState gDisk;
 
 ParCache& TheCache() { return gDisk.Cache; }
+
+// The header cache and the text read ahead go with the files they came from.
+void CachesWeg() {
+  TheCache().count = 0;
+  gDisk.fenster.laenge = 0;
+  gDisk.fenster.naechste = gDisk.fenster.vorige = -1;
+}
+
 
 }  // namespace
 
@@ -62,6 +82,31 @@ namespace {
 // I/O errors of the message files end the program with the error as run-time error.
 void Check(bool ok) {
   if (!ok) IoFatal(false);
+}
+
+// The text at pos into TextBuf; the number of bytes there.
+std::int32_t TextLesen(std::int64_t pos, std::int32_t len) {
+  TextFenster& f = gDisk.fenster;
+  std::int32_t got = 0;
+  if (f.laenge > 0 && pos >= f.anfang && pos + len <= f.anfang + f.laenge) {
+    std::memcpy(TextBuf, f.puffer.get() + (pos - f.anfang), static_cast<std::size_t>(len));
+    got = len;
+  } else if ((pos == f.naechste || pos + len == f.vorige) && pos <= INT32_MAX - kFensterGroesse) {
+    if (!f.puffer) f.puffer = std::make_unique<char[]>(kFensterGroesse);
+    f.laenge = 0;
+    const std::int64_t von = pos == f.naechste ? pos : std::max<std::int64_t>(0, pos + len - kFensterGroesse);
+    std::int32_t n = 0;
+    Check(ReadBlock(DatFile, static_cast<std::int32_t>(von), f.puffer.get(), kFensterGroesse, n));
+    f.anfang = von;
+    f.laenge = std::clamp<std::int32_t>(n, 0, kFensterGroesse);
+    got = static_cast<std::int32_t>(std::clamp<std::int64_t>(f.anfang + f.laenge - pos, 0, len));
+    std::memcpy(TextBuf, f.puffer.get() + (pos - von), static_cast<std::size_t>(got));
+  } else {
+    Check(ReadBlock(DatFile, static_cast<std::int32_t>(pos), TextBuf, len, got));
+  }
+  f.naechste = pos + len;
+  f.vorige = pos;
+  return got;
 }
 
 void EnsureKind(char kind) {
@@ -160,7 +205,7 @@ void ResPar(char kind) {
     std::swap(gDisk.ParFile, gDisk.parkedPar);
     std::swap(gDisk.DatFile, gDisk.parkedDat);
     std::swap(gDisk.MsgArt, gDisk.parkedArt);
-    TheCache().count = 0;
+    CachesWeg();
     ParCursor = 0;
     if (MsgArt == kind && ParFile.IsOpen() && DatFile.IsOpen()) {
       PopStatus();
@@ -178,7 +223,7 @@ void ResPar(char kind) {
     OpenFailed(base + ".DAT");
   }
   MsgArt = kind;
-  TheCache().count = 0;
+  CachesWeg();
   ParCursor = 0;
   PopStatus();
 }
@@ -190,7 +235,7 @@ void CloseMsgBase() {
   if (gDisk.parkedPar.IsOpen()) CloseFile(gDisk.parkedPar);
   gDisk.parkedArt = 0;
   MsgArt = 0;
-  TheCache().count = 0;
+  CachesWeg();
 }
 
 tPar* NextPar() {
@@ -330,7 +375,7 @@ std::string_view GetData(const tPar& rec) {
                          ? 0
                          : static_cast<std::int32_t>(std::clamp<std::int64_t>(rec.TextLaenge, 0, kMaxTextLaenge));
   std::int32_t got = 0;
-  if (len > 0) Check(ReadBlock(DatFile, static_cast<std::int32_t>(pos), TextBuf, len, got));
+  if (len > 0) got = TextLesen(pos, len);
   got = std::clamp<std::int32_t>(got, 0, len);
   TextBuf[got] = static_cast<char>(ctl::EofChar);
   PopStatus();
@@ -353,6 +398,7 @@ void PutData(char kind, tPar& rec, const char* text, std::uint16_t length) {
   std::int32_t pos = RecCount(DatFile);
   rec.TextPos = static_cast<std::uint32_t>(pos);
   // The text first: a header must never point past the end of the text file.
+  gDisk.fenster.laenge = 0;
   if (length > 0) Check(WriteBlock(DatFile, pos, text, length));
   CommitUnlessKeepOpen(DatFile);
   if (PutDataFault) PutDataFault(1);

@@ -379,6 +379,38 @@ TEST_F(MessageBase, LongTextIsCutOnlyWhereItIsReturned) {
   EXPECT_EQ(TextBuf[5], 26);
 }
 
+// A walk reads ahead of the texts: forwards, backwards, across the kinds with their files kept
+// open, after a new message, and with a length that reaches beyond the file's end, every text is
+// the one on disk.
+TEST_F(MessageBase, TextsOfAWalkAreTheOnesOnDisk) {
+  MsgIndex();
+  KeepOpen = true;
+  std::vector<std::string> allg, pers;
+  for (int i = 0; i < 60; ++i) {  // together more than one read ahead
+    allg.push_back(std::string(static_cast<std::size_t>(i * 7919 % 16000 + 1), static_cast<char>('a' + i % 26)) + "\r");
+    ASSERT_EQ(Store('A', Header(Today()), allg.back()), i + 1);
+    if (i < 5) {
+      pers.push_back("persoenlich " + std::to_string(i) + "\r");
+      Store('P', Header(Today()), pers.back());
+    }
+  }
+  auto text = [&](char kind, int n) { return std::string(GetData(Read(kind, static_cast<std::uint16_t>(n)))); };
+  for (int n = 1; n <= 60; ++n) ASSERT_EQ(text('A', n), allg[static_cast<std::size_t>(n - 1)]) << n;
+  for (int n = 60; n >= 1; --n) ASSERT_EQ(text('A', n), allg[static_cast<std::size_t>(n - 1)]) << n;
+  for (int n = 1; n <= 5; ++n) {
+    ASSERT_EQ(text('A', n), allg[static_cast<std::size_t>(n - 1)]) << n;
+    ASSERT_EQ(text('P', n), pers[static_cast<std::size_t>(n - 1)]) << n;
+  }
+  for (int n = 55; n <= 60; ++n) text('A', n);
+  allg.push_back("neu\r");
+  ASSERT_EQ(Store('A', Header(Today()), allg.back()), 61);
+  EXPECT_EQ(text('A', 61), "neu\r");
+  tPar zuLang = Read('A', 61);
+  text('A', 60);
+  zuLang.TextLaenge = static_cast<std::uint16_t>(zuLang.TextLaenge + 100);
+  EXPECT_EQ(std::string(GetData(zuLang)), "neu\r");
+}
+
 TEST_F(MessageBase, CrashBetweenTextAndHeaderLeavesTheBaseReadable) {
   MsgIndex();
   Store('P', Header(Today()), "eins\r");
