@@ -76,8 +76,21 @@ int Field(const Text& s, int pos) {
 
 Text Pad2OrMore(int32_t n) { return n < 10 && n >= 0 ? "0" + IntToStr(n) : IntToStr(n); }
 
+// Two digits of n into out, as ZeroPad2 has them.
+void TwoDigits(int n, char* out) {
+  if (n < 0) n = 0;
+  while (n >= 100) n /= 10;  // a longer number gives its first two
+  out[0] = static_cast<char>('0' + n / 10);
+  out[1] = static_cast<char>('0' + n % 10);
+}
+
+// Every exported message and every time stamp asks for one: made in one piece.
 Text DateOf(int day, int month, int fullYear) {
-  return ZeroPad2(day) + "." + ZeroPad2(month) + "." + ZeroPad2(((fullYear % 100) + 100) % 100);
+  char s[8] = {0, 0, '.', 0, 0, '.', 0, 0};
+  TwoDigits(day, s);
+  TwoDigits(month, s + 3);
+  TwoDigits(((fullYear % 100) + 100) % 100, s + 6);
+  return Text(s, sizeof s);
 }
 
 }  // namespace
@@ -243,9 +256,9 @@ Text SecsToDuration(int32_t seconds) { return SecsToClock(seconds); }
 Text MinSecText(int32_t n) { return Pad2OrMore(n / 60) + ":" + Pad2OrMore(n % 60); }
 
 Text ZeroPad2(int n) {
-  if (n < 0) n = 0;
-  if (n < 10) return "0" + IntToStr(n);
-  return LeftStr(IntToStr(n), 2);
+  char s[2];
+  TwoDigits(n, s);
+  return Text(s, 2);
 }
 
 void SetStartTime() {

@@ -74,6 +74,12 @@ TEST_F(Q7Time, TextsAndFields) {
   EXPECT_EQ(ZeroPad2(7), "07");
   EXPECT_EQ(ZeroPad2(42), "42");
   EXPECT_EQ(ZeroPad2(123), "12");
+  EXPECT_EQ(ZeroPad2(-5), "00");
+  EXPECT_EQ(ZeroPad2(0), "00");
+  EXPECT_EQ(ZeroPad2(10), "10");
+  EXPECT_EQ(ZeroPad2(99), "99");
+  EXPECT_EQ(ZeroPad2(100), "10");
+  EXPECT_EQ(ZeroPad2(2026), "20");
   EXPECT_EQ(MinSecText(18 * 60 + 5), "18:05");
   EXPECT_EQ(MinSecText(59), "00:59");
   EXPECT_EQ(SecsToClock(23 * 3600 + 59 * 60 + 8), "23:59:08");
