@@ -70,6 +70,10 @@ int YearLength(int fullYear) { return IsLeapYear(fullYear) ? 366 : 365; }
 
 // A field of a date or time text: a number, or 0.
 int Field(const Text& s, int pos) {
+  // Two digits, as nearly every stamp has them, are read in place.
+  const std::size_t i = static_cast<std::size_t>(pos - 1);
+  const auto ziffer = [](char c) { return c >= '0' && c <= '9'; };
+  if (pos >= 1 && i + 2 <= s.size() && ziffer(s[i]) && ziffer(s[i + 1])) return (s[i] - '0') * 10 + (s[i + 1] - '0');
   int32_t v = 0;
   return ParseNumber(MidStr(LeftStr(s, pos + 1), pos), v) ? v : 0;
 }

@@ -66,6 +66,9 @@ TEST_F(Q7Time, DatesComeBackUnchanged) {
   EXPECT_EQ(ParseDate(""), ParseDate("01.01.00") - 1);
   EXPECT_EQ(ParseDate("xx.01.99"), DayNumber(0, 1, 99));
   EXPECT_EQ(ParseDate("24.12.1996"), ParseDate("24.12.19"));  // only the first 8 characters
+  EXPECT_EQ(ParseHHMM("09:05"), 545);
+  EXPECT_EQ(ParseHHMM(" 9: 5"), 545);  // a field read as a number, blanks first
+  EXPECT_EQ(ParseHHMM("9:05"), 5);  // "9:" is no number, and the minutes are at 4 and 5
 }
 
 TEST_F(Q7Time, TextsAndFields) {
