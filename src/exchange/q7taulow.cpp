@@ -97,14 +97,26 @@ bool TauschZeitLesen(const Text& text, std::uint16_t& tag, std::uint16_t& minute
   return true;
 }
 
+// Both go out with every exported message: put together in one text each.
 Text MsgNummerText(const tPar& rec, bool bezug) {
   const tMsgId& id = bezug ? rec.BezugId : rec.MsgId;
-  return Text(1, rec.Art) + IntToStr(id.Serial.get()) + "@" + BoxName(id.Box);
+  Text r(1, rec.Art);
+  r += IntToStr(id.Serial.get());
+  r += '@';
+  r += BoxName(id.Box);
+  return r;
 }
 
 Text MsgIdBilden(std::uint16_t tag, std::uint16_t minuten, const tPar& rec) {
-  return TauschZeitText(tag, minuten) + "." + LoCaseStr(DeUmlaut(MsgNummerText(rec, false))) +
-         NetzDomain;
+  Text nummer = MsgNummerText(rec, false);
+  DeUmlautIn(nummer, kMaxText);
+  LoCaseIn(nummer, static_cast<int>(nummer.size()));
+  Text r = TauschZeitText(tag, minuten);
+  r.reserve(r.size() + 1 + nummer.size() + NetzDomain.size());
+  r += '.';
+  r += nummer;
+  r += NetzDomain;
+  return r;
 }
 
 Text MsgIdText(const tPar& rec) {
