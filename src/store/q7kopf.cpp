@@ -60,7 +60,8 @@ void ParseKopf(const char*& cursor, const char* end, tKopf& kopf) {
       if (line.empty()) kopfEnde = cursor;
       break;
     }
-    const Text key = UpCaseStr(Text(TrimView(line.substr(0, std::min<std::size_t>(colon, kKeyMax)))));
+    Text key(TrimView(line.substr(0, std::min<std::size_t>(colon, kKeyMax))));
+    UpCaseIn(key, static_cast<int>(key.size()));
     std::string_view rest = line.substr(colon + 1);
     Text datum;
     if (key.find("VON") != Text::npos && !rest.empty() && rest.back() == ')') {
