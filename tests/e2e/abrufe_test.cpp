@@ -2,7 +2,6 @@
 // written since the caller's previous call one per screen with the comment-chain menu, remembers
 // the highest one read in the user file, and shows a guest only the groups he may read.
 #include <gtest/gtest.h>
-#include <sodium.h>
 
 #include <cstring>
 #include <string>
@@ -27,8 +26,6 @@ const std::string kDialog = "ertig: ";
 class AbrufeE2e : public test::BoxCallTest {
  protected:
   void SetUp() override {
-    ASSERT_GE(sodium_init(), 0);
-    port = test::FreeTcpPort();
     ASSERT_TRUE(box.WriteBasics("eigen 1\nbox 1 TEST\n"));
     box.Write("QUSER.DAT", "");
     box.Write("quor.cfg", "QuorPath := '\\'\r\nSpruchDesTages := FALSE\r\n" + test::ModemSettings(port));

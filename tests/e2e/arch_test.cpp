@@ -3,7 +3,6 @@
 // loop, the deletion with its question, the entry marked deleted, the file gone and the call log's
 // lines; and a front-end package sent by ZModem.
 #include <gtest/gtest.h>
-#include <sodium.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -23,14 +22,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const std::string kMenue = "Hauptmenü: "_cp;
-const std::string kProgMenue = "Öffentlicher Programmteil: "_cp;
-
 class ArchE2e : public test::BoxCallTest {
  protected:
   void SetUp() override {
-    ASSERT_GE(sodium_init(), 0);
-    port = test::FreeTcpPort();
     ASSERT_TRUE(box.WriteBasics());
     box.Write("QUSER.DAT", test::Bytes(test::Konto(1, "JÜRGEN"_cp, "MEIER", "GEHEIM")) +
                                test::Bytes(test::Konto(2, "HANS", "MUSTER", "X")));
@@ -54,22 +48,17 @@ class ArchE2e : public test::BoxCallTest {
     box.Write("quor.cfg", "QuorPath := '\\'\r\nLogLevel := 15\r\n" + test::ModemSettings(port) + extra);
     ASSERT_TRUE(quor.Start(box.dir, {}, {{"QUOR_FAKE_TIME", "2026-03-02 10:00:00"}, {"QUOR_TIME_SPEED", "20"}}));
   }
-  void Login() { LogIn("Jürgen Meier"_cp, "geheim", kMenue); }
-  void Exit() {
-    ASSERT_TRUE(test::ConsoleRequest(box.Path("quor.ctl"), "exit\n"));
-    int code = -1;
-    ASSERT_TRUE(quor.WaitExit(code, 30)) << quor.output;
-  }
+  void Login() { LogIn("Jürgen Meier"_cp, "geheim", test::kMenue); }
 };
 
 TEST_F(ArchE2e, AnUploaderLooksIntoRenamesRetypesAndDeletesHisZip) {
   Start("");
   Login();
-  ASSERT_TRUE(Says("p", kProgMenue));
+  ASSERT_TRUE(Says("p", test::kProgMenue));
 
   ASSERT_TRUE(Says("i", "Welche(s) Programm(e)"));
   std::size_t from = C().received.size();
-  ASSERT_TRUE(Says("1\r", kProgMenue));
+  ASSERT_TRUE(Says("1\r", test::kProgMenue));
   std::string listing = C().received.substr(from);
   std::size_t rule = listing.find("TOOL.ZIP:\r\n\r\n");
   ASSERT_NE(rule, std::string::npos) << Cp437ToUtf8(listing);
@@ -82,7 +71,7 @@ TEST_F(ArchE2e, AnUploaderLooksIntoRenamesRetypesAndDeletesHisZip) {
   ASSERT_TRUE(Says("NEU.ZIP\r", "NEU.ZIP            0"));
   ASSERT_TRUE(Says("t", "Programmtyp:"));
   ASSERT_TRUE(Says("3\r", "(N)ächstes, (F)ertig: "_cp));
-  ASSERT_TRUE(Says("f", kProgMenue));
+  ASSERT_TRUE(Says("f", test::kProgMenue));
   EXPECT_TRUE(box.Exists("QUORPROG/DOS/NEU.ZIP"));
   EXPECT_FALSE(box.Exists("QUORPROG/DOS/TOOL.ZIP"));
   tProgFile e;
@@ -93,7 +82,7 @@ TEST_F(ArchE2e, AnUploaderLooksIntoRenamesRetypesAndDeletesHisZip) {
   ASSERT_TRUE(Says("l", "Welche(s) Programm(e)"));
   ASSERT_TRUE(Says("NEU.ZIP\r", "Wirklich löschen: (J)a, (N)ein, (A)lle weiteren!"_cp));
   ASSERT_TRUE(Says("j", " gelöscht\r\n"_cp));
-  ASSERT_TRUE(Says("\r", kProgMenue));
+  ASSERT_TRUE(Says("\r", test::kProgMenue));
   line->Close();
 
   ASSERT_TRUE(box.WaitText("QCall.Log", "Del[O]", 30)) << box.Read("QCall.Log");
@@ -105,7 +94,7 @@ TEST_F(ArchE2e, AnUploaderLooksIntoRenamesRetypesAndDeletesHisZip) {
   EXPECT_EQ(box.Read("QUORPROG/Quorprog.par")[0], 'X');
   EXPECT_FALSE(box.Exists("QUORPROG/DOS/NEU.ZIP"));
   EXPECT_FALSE(box.Exists("inhalt.$$$"));
-  Exit();
+  ASSERT_TRUE(ConsoleExit());
 }
 
 // The help functions offer the packages whose files exist and send the chosen one with the
@@ -140,7 +129,7 @@ TEST_F(ArchE2e, AFrontEndPackageFromTheHelpFunctions) {
   line->Close();
   ASSERT_TRUE(box.WaitText("QCall.Log", "*** Frontend-Paket C:\\FRONT\\weg.txt existiert nicht!", 30))
       << box.Read("QCall.Log");
-  Exit();
+  ASSERT_TRUE(ConsoleExit());
 }
 
 }  // namespace

@@ -35,7 +35,6 @@ std::string Qprog() {
 class AreasE2e : public test::BoxCallTest {
  protected:
   void SetUp() override {
-    port = test::FreeTcpPort();
     ASSERT_TRUE(box.WriteBasics());
     box.Write("QGRUPPEN.DAT", Grp("Technik"));
   }

@@ -210,7 +210,6 @@ TEST(BoxLoop, TheProgramReadsTheLoopsInputAndSigtermReachesIt) {
 class DemoBox : public test::BoxCallTest {
  protected:
   void SetUp() override {
-    port = test::FreeTcpPort();
     std::string cp = "cp -R '" + std::string(QUOR_SOURCE_DIR) + "/box/.' '" + box.dir + "'";
     ASSERT_EQ(std::system(cp.c_str()), 0);
     std::string cfg = box.Read("quor.cfg");

@@ -3,7 +3,6 @@
 // total in QUORVAR.DAT and the busy seconds in QUORLAST.UNG afterwards; the next call in the same
 // run; and the calls that end otherwise: the dropped line, the idle caller, the time limit.
 #include <gtest/gtest.h>
-#include <sodium.h>
 
 #include <chrono>
 #include <cstring>
@@ -31,7 +30,6 @@ namespace fs = std::filesystem;
 
 const std::string kName = "Ihr Name      : ";
 const std::string kPassword = "Ihr Password  : ";
-const std::string kMenue = "Hauptmenü: "_cp;
 // The call log's name field of the user: right-aligned so that it ends in column 51.
 const std::string kMeierFeld = std::string(18, ' ') + "Jürgen Meier"_cp;
 
@@ -67,8 +65,6 @@ class CallE2e : public test::BoxCallTest {
   tAuslastung last{};
 
   void SetUp() override {
-    ASSERT_GE(sodium_init(), 0);
-    port = test::FreeTcpPort();
     ASSERT_TRUE(box.WriteBasics());
     meier = test::Konto(1, "JÜRGEN"_cp, "MEIER", "GEHEIM");
     meier.LetzterAnruf = DayNumber(1, 3, 126);  // yesterday, 20:15
@@ -106,7 +102,7 @@ class CallE2e : public test::BoxCallTest {
     ASSERT_TRUE(line) << quor.output << Log();
     ASSERT_TRUE(Says("j", kName));
     ASSERT_TRUE(Says("Jürgen Meier\r"_cp, kPassword));
-    ASSERT_TRUE(Says("geheim\r", kMenue));
+    ASSERT_TRUE(Says("geheim\r", test::kMenue));
   }
   // Sends keys and waits for what the box answers.
   ::testing::AssertionResult Says(const std::string& keys, const std::string& expect,
@@ -134,12 +130,6 @@ class CallE2e : public test::BoxCallTest {
         },
         seconds);
     return l;
-  }
-  void Exit() {
-    ASSERT_TRUE(test::ConsoleRequest(box.Path("quor.ctl"), "exit\n"));
-    int code = -1;
-    ASSERT_TRUE(quor.WaitExit(code, 20)) << Log();
-    EXPECT_EQ(code, 0) << quor.output;
   }
   std::map<std::string, std::uintmax_t> Sizes() const {
     std::map<std::string, std::uintmax_t> s;
@@ -232,7 +222,7 @@ TEST_F(CallE2e, AUserLeavesThroughSchlussAndTheCallIsBookedThenTheNextCallDropsT
       << zeile2;
   EXPECT_EQ(m[1].str(), kMeierFeld + " C:   5  T:60  cl1 ") << zeile2;
   std::string dauer2 = m[2];
-  ASSERT_NO_FATAL_FAILURE(Exit());
+  ASSERT_TRUE(ConsoleExit());
 
   // Every data file still there and whole.
   auto danach = Sizes();
@@ -295,12 +285,12 @@ TEST_F(CallE2e, AReloginContinuesTheCallsEntryAndTheCallIsBookedInTheHoursItRan)
   Start("", "2026-03-02 10:59:40");
   ASSERT_NO_FATAL_FAILURE(Login());
   C().Pump(1.5);  // half a minute of the box's time: the first part runs past 11:00
-  ASSERT_TRUE(Says("z", kMenue));  // an unknown key: a new pass of the menu takes the time so far
+  ASSERT_TRUE(Says("z", test::kMenue));  // an unknown key: a new pass of the menu takes the time so far
   ASSERT_TRUE(Says("l", "Neu einloggen? (J/N) "));
   ASSERT_TRUE(Says("j", test::kErsteFrage));
   ASSERT_TRUE(Says("j", kName));
   ASSERT_TRUE(Says("Jürgen Meier\r"_cp, kPassword));
-  ASSERT_TRUE(Says("geheim\r", kMenue));
+  ASSERT_TRUE(Says("geheim\r", test::kMenue));
   ASSERT_TRUE(Says("s", "Wollen Sie wirklich aufhören? (J/N) "_cp));
   ASSERT_TRUE(Says("j", "Tschüß, Herr Meier."_cp));
   ASSERT_TRUE(HungUp());
@@ -318,7 +308,7 @@ TEST_F(CallE2e, AReloginContinuesTheCallsEntryAndTheCallIsBookedInTheHoursItRan)
   EXPECT_EQ(eintrag, "    58) 10:59:" + m[1].str() + " 192 " + kMeierFeld + " C:   4  T:60  " + m[2].str() +
                          "\r\n" + std::string(21, ' ') + kMeierFeld + " C:   4  T:" + m[3].str() + "  le  " +
                          m[4].str());
-  ASSERT_NO_FATAL_FAILURE(Exit());
+  ASSERT_TRUE(ConsoleExit());
   EXPECT_EQ(RecordAt<tQuorVar>(box.Read("QUORVAR.DAT")).AnrufeGesamt.get(), 58.0);
   EXPECT_EQ(RecordAt<tBen>(box.Read("QUSER.DAT")).Anrufe.get(), 4);
   ASSERT_GT(start + d1, 3600) << "the first part ran past 11:00";

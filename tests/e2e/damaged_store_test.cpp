@@ -1,7 +1,6 @@
 // The real program on a user file whose number fields are damaged: it starts, says in the call
 // log which record it repaired, and writes a user's record only where it was read.
 #include <gtest/gtest.h>
-#include <sodium.h>
 
 #include <chrono>
 #include <string>
@@ -32,8 +31,6 @@ std::string IdxEntry(const tBen& b) {
 class DamagedUserFile : public test::BoxCallTest {
  protected:
   void SetUp() override {
-    ASSERT_GE(sodium_init(), 0);
-    port = test::FreeTcpPort();
     ASSERT_TRUE(box.WriteBasics());
     box.Write("quor.cfg", "QuorPath := '\\'\r\n" + test::ModemSettings(port));
   }

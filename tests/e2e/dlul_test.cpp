@@ -2,7 +2,6 @@
 // own sz, the box tests it with the shipped ArcCheck and the real unzip and enters it with his
 // criteria and description; a second caller tags it in the browser and fetches it with his rz.
 #include <gtest/gtest.h>
-#include <sodium.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -22,14 +21,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const std::string kMenue = "Hauptmenü: "_cp;
-const std::string kProgMenue = "Öffentlicher Programmteil: "_cp;
-
 class DlulE2e : public test::BoxCallTest {
  protected:
   void SetUp() override {
-    ASSERT_GE(sodium_init(), 0);
-    port = test::FreeTcpPort();
     ASSERT_TRUE(box.WriteBasics("eigen 1\nbox 1 ABC\n"));
     tBen meier = test::Konto(1, "JÜRGEN"_cp, "MEIER", "GEHEIM");
     meier.Protokoll = 'Z';
@@ -41,13 +35,7 @@ class DlulE2e : public test::BoxCallTest {
     box.Write("quor.cfg", "QuorPath := '\\'\r\n" + test::ModemSettings(port));
     ASSERT_TRUE(quor.Start(box.dir, {}, {{"QUOR_FAKE_TIME", "2026-03-02 10:00:00"}, {"QUOR_TIME_SPEED", "20"}}));
   }
-  void Exit() {
-    ASSERT_TRUE(test::ConsoleRequest(box.Path("quor.ctl"), "exit\n"));
-    int code = -1;
-    ASSERT_TRUE(quor.WaitExit(code, 30)) << quor.output;
-  }
   std::string Seen(std::size_t from) { return Cp437ToUtf8(C().received.substr(from)); }
-
 };
 
 TEST_F(DlulE2e, AZipUploadedWithSzIsTestedEnteredAndFetchedWithRz) {
@@ -56,8 +44,8 @@ TEST_F(DlulE2e, AZipUploadedWithSzIsTestedEnteredAndFetchedWithRz) {
   box.Write("send/README.TXT", "Eine Zeile, die in das Archiv kommt.\r\n");
   ASSERT_EQ(std::system(("cd '" + send + "' && zip -q TOOL.ZIP README.TXT").c_str()), 0);
 
-  LogIn("Jürgen Meier"_cp, "geheim", kMenue);
-  ASSERT_TRUE(Says("p", kProgMenue));
+  LogIn("Jürgen Meier"_cp, "geheim", test::kMenue);
+  ASSERT_TRUE(Says("p", test::kProgMenue));
   ASSERT_TRUE(Says("s", "Betriebssystem: (D)OS"));
   std::size_t from = C().received.size();
   ASSERT_TRUE(Says("d", "B0100"));
@@ -70,10 +58,10 @@ TEST_F(DlulE2e, AZipUploadedWithSzIsTestedEnteredAndFetchedWithRz) {
   ASSERT_TRUE(Says("1\r", "Copyright:"));
   ASSERT_TRUE(Says("1\r", "Kurzbeschreibung zu TOOL.ZIP"));
   ASSERT_TRUE(Says("Ein Werkzeug zum Testen\r", "2: "));
-  ASSERT_TRUE(Says(".\r", kProgMenue));
+  ASSERT_TRUE(Says(".\r", test::kProgMenue));
   ASSERT_TRUE(Says("k", "Kurze Liste"));
   from = C().received.size();
-  ASSERT_TRUE(Says("l", kProgMenue));
+  ASSERT_TRUE(Says("l", test::kProgMenue));
   EXPECT_NE(C().received.find("TOOL.ZIP", from), std::string::npos) << Seen(from);
   EXPECT_EQ(box.Read("QUORPROG/DOS/TOOL.ZIP"), box.Read("send/TOOL.ZIP"));
 
@@ -91,10 +79,10 @@ TEST_F(DlulE2e, AZipUploadedWithSzIsTestedEnteredAndFetchedWithRz) {
   ASSERT_TRUE(Says(".\r", "Persönlicher Programmteil: "_cp));
   line->Close();
 
-  LogIn("Hans Muster", "x", kMenue);
+  LogIn("Hans Muster", "x", test::kMenue);
   EXPECT_NE(C().received.find("Es gibt 1 neue Nachricht für Sie!"_cp), std::string::npos) << Seen(0);
   EXPECT_NE(C().received.find("Im persönlichen Programmteil finden Sie ein neues Programm."_cp), std::string::npos);
-  ASSERT_TRUE(Says("p", kProgMenue));
+  ASSERT_TRUE(Says("p", test::kProgMenue));
   ASSERT_TRUE(Says("t", "aggen ist (An)"));
   ASSERT_TRUE(Says("e", "Erweiterte Fileselektion"));
   ASSERT_TRUE(Says("l", "Tools Mit Quelltext Freeware"));  // the criteria row of the file under the cursor
@@ -107,7 +95,7 @@ TEST_F(DlulE2e, AZipUploadedWithSzIsTestedEnteredAndFetchedWithRz) {
   fs::create_directories(empfang);
   EXPECT_TRUE(test::RunOnLine(C(), {"rz", "-q", "-y"}, empfang, z, 60)) << Log();
   EXPECT_EQ(box.Read("empfang/TOOL.ZIP"), box.Read("send/TOOL.ZIP"));
-  ASSERT_TRUE(C().WaitFor(kProgMenue, 30, z)) << Seen(z) << Log();
+  ASSERT_TRUE(C().WaitFor(test::kProgMenue, 30, z)) << Seen(z) << Log();
   line->Close();
   ASSERT_TRUE(box.WaitUntil([&] { return test::Count(Log(), " cl1 ") >= 2; }, 30)) << Log();
   const std::string log = Log();
@@ -130,7 +118,7 @@ TEST_F(DlulE2e, AZipUploadedWithSzIsTestedEnteredAndFetchedWithRz) {
   std::memcpy(static_cast<void*>(&e), pers.data(), sizeof e);
   EXPECT_EQ(e.User[0], 2);
   EXPECT_EQ(static_cast<int>(e.Downloads), 0);
-  Exit();
+  ASSERT_TRUE(ConsoleExit());
 }
 
 }  // namespace

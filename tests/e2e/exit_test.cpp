@@ -21,7 +21,6 @@ using test::Seconds;
 class ExitE2e : public test::BoxCallTest {
  protected:
   void SetUp() override {
-    port = test::FreeTcpPort();
     ASSERT_TRUE(box.WriteBasics());
   }
   void Start(const std::string& extra) {

@@ -3,7 +3,6 @@
 // them after the return; over the virtual modem a download the caller cancels marks nothing, so
 // that the next exchange exports the same messages again.
 #include <gtest/gtest.h>
-#include <sodium.h>
 
 #include <cstring>
 #include <filesystem>
@@ -106,9 +105,7 @@ void Fuellen(const test::TempBox& box) {
 
 class ExportE2e : public test::ExchangeRunTest {
  protected:
-
   void SetUp() override {
-    ASSERT_GE(sodium_init(), 0);
     ASSERT_TRUE(box.WriteBasics());
     box.Write("quor.cfg", "QuorPath := '\\'\r\n");
     Fuellen(box);
@@ -170,8 +167,6 @@ TEST_F(ExportE2e, LimitZeroLeavesOnlyTheFrame) {
 class ExportLoginE2e : public test::BoxCallTest {
  protected:
   void SetUp() override {
-    ASSERT_GE(sodium_init(), 0);
-    port = test::FreeTcpPort();
     ASSERT_TRUE(box.WriteBasics());
     box.Write("quor.cfg", "QuorPath := '\\'\r\n" + test::ModemSettings(port) +
                               "Protokoll.7.Name := '(A)SCII'\r\nProtokoll.7.UpOK := TRUE\r\n"

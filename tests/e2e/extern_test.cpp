@@ -3,7 +3,6 @@
 // sysop chat with the sysop on the control channel, and the crash report of a run-time error and
 // of a fatal signal during a call.
 #include <gtest/gtest.h>
-#include <sodium.h>
 #include <sys/stat.h>
 
 #include <csignal>
@@ -27,7 +26,6 @@ using test::Konto;
 
 const std::string kName = "Ihr Name      : ";
 const std::string kPassword = "Ihr Password  : ";
-const std::string kMenue = "Hauptmenü: "_cp;
 const std::string kExternMenue = "Externe Programme: ";
 
 std::string SourceFile(const std::string& rel) {
@@ -40,8 +38,6 @@ std::string SourceFile(const std::string& rel) {
 class ExternE2e : public test::BoxCallTest {
  protected:
   void SetUp() override {
-    ASSERT_GE(sodium_init(), 0);
-    port = test::FreeTcpPort();
     ASSERT_TRUE(box.WriteBasics());
     box.Write("QUSER.DAT", Bytes(Konto(1, "JÜRGEN"_cp, "MEIER", "GEHEIM")) +
                                Bytes(Konto(2, "HANS", "SYSOP", "CHEF", 'S')));
@@ -74,7 +70,7 @@ class ExternE2e : public test::BoxCallTest {
     ASSERT_TRUE(line) << quor.output << Log();
     ASSERT_TRUE(Says("j", kName));
     ASSERT_TRUE(Says(name + "\r", kPassword));
-    ASSERT_TRUE(Says(password + "\r", kMenue));
+    ASSERT_TRUE(Says(password + "\r", test::kMenue));
   }
   // The sysop at the console: keys through the control channel.
   bool Sysop(const std::string& keys) { return test::ConsoleRequest(box.Path("quor.ctl"), keys); }
@@ -111,7 +107,7 @@ TEST_F(ExternE2e, DoorOnTheCallersLineAndBackToTheMenu) {
   C().Pump(1);
   ASSERT_TRUE(Says("42\r", "forty-two.")) << Log();
   ASSERT_TRUE(Says("\x04", kExternMenue)) << Log();
-  ASSERT_TRUE(Says("z", kMenue));
+  ASSERT_TRUE(Says("z", test::kMenue));
   EXPECT_NE(Log().find("Extern: (N)umber "), std::string::npos) << Log();
   EXPECT_EQ(Log().find("DosError"), std::string::npos) << Log();
   std::string cfg = box.Read("extern.cfg");
@@ -124,7 +120,7 @@ TEST_F(ExternE2e, OneProgramWithoutMenuStartsAtOnce) {
   C().Send("x");
   C().Pump(1);
   ASSERT_TRUE(Says("12\r", "twelve."));
-  ASSERT_TRUE(Says("\x04", kMenue));
+  ASSERT_TRUE(Says("\x04", test::kMenue));
   EXPECT_EQ(C().received.find(kExternMenue), std::string::npos);
 }
 
@@ -177,7 +173,7 @@ TEST_F(ExternE2e, ChatTurnsBothWaysUntilCtrlZ) {
   ASSERT_TRUE(Says("", "Jürgen: "_cp));
   EXPECT_NE(C().received.find("Hallo Jürgen"_cp), std::string::npos);
   ASSERT_TRUE(Says("\x1a", "- Kommunikation beendet -"));
-  ASSERT_TRUE(Says("", kMenue));
+  ASSERT_TRUE(Says("", test::kMenue));
   EXPECT_EQ(box.Read("CHAT.LOG"),
             "Jürgen: Hallo Chef\r\r\nHans: Hallo Jürgen\r\r\nJürgen: \r\n"_cp);
   EXPECT_TRUE(LogHas(" Chat+ "));
@@ -209,7 +205,7 @@ TEST_F(ExternE2e, ChatRefusedOutsideTheHoursByEscAndBySilence) {
       }
       ASSERT_TRUE(Says("", c.expect, 30));
     }
-    ASSERT_TRUE(Says("", kMenue));
+    ASSERT_TRUE(Says("", test::kMenue));
     EXPECT_TRUE(LogHas(c.log)) << Log();
     line.reset();
     quor.Kill();
@@ -225,7 +221,7 @@ TEST_F(ExternE2e, SysopMayTryOutsideTheHours) {
   ASSERT_TRUE(Says("k", "SysOp-Sprechstunde ist von 18:00 bis 20:00."));
   ASSERT_TRUE(Says("", "Eigentlich ist Chatten z.Zt. nicht erlaubt, trotzdem versuchen"));
   ASSERT_TRUE(Says("n", "Schreiben Sie doch dem SysOp per (E)ingeben (S)ysOp eine Mitteilung!"));
-  ASSERT_TRUE(Says("", kMenue));
+  ASSERT_TRUE(Says("", test::kMenue));
 }
 
 TEST_F(ExternE2e, TwoSysopsOfOneInitialAreAskedInTurn) {
@@ -241,7 +237,7 @@ TEST_F(ExternE2e, TwoSysopsOfOneInitialAreAskedInTurn) {
   ASSERT_TRUE(Sysop("nj"));
   ASSERT_TRUE(Says("", "SysOp Heinz ist da!"));
   ASSERT_TRUE(Says("", "Jürgen: "_cp));
-  ASSERT_TRUE(Says("\x1a", kMenue));
+  ASSERT_TRUE(Says("\x1a", test::kMenue));
 }
 
 TEST_F(ExternE2e, AfterTheConsolesInvitationTheSysopWritesFirst) {
@@ -250,9 +246,9 @@ TEST_F(ExternE2e, AfterTheConsolesInvitationTheSysopWritesFirst) {
   EXPECT_EQ(C().received.find("(K)ommunikation"), std::string::npos);
   ASSERT_TRUE(Sysop("chat\n"));
   ASSERT_TRUE(Says("x", "Möchten Sie das Gespräch annehmen"_cp));
-  ASSERT_TRUE(Says("j", kMenue));
+  ASSERT_TRUE(Says("j", test::kMenue));
   ASSERT_TRUE(Says("i", "Informationen: "));
-  ASSERT_TRUE(Says("z", kMenue));  // the main menu comes anew, now with the item
+  ASSERT_TRUE(Says("z", test::kMenue));  // the main menu comes anew, now with the item
   ASSERT_TRUE(Says("k", "Moment ."));  // no questions
   ASSERT_TRUE(Sysop("h"));
   ASSERT_TRUE(Says("", "Hans: "));
@@ -260,7 +256,7 @@ TEST_F(ExternE2e, AfterTheConsolesInvitationTheSysopWritesFirst) {
   ASSERT_TRUE(Sysop("Hallo\r"));
   ASSERT_TRUE(Says("", "Jürgen: "_cp));
   EXPECT_NE(C().received.find("Hallo", at), std::string::npos);
-  ASSERT_TRUE(Says("\x1a", kMenue));
+  ASSERT_TRUE(Says("\x1a", test::kMenue));
 }
 
 // --- Crashes during a call ----------------------------------------------------------------------

@@ -3,7 +3,6 @@
 // file the new Kurzinfo with the rest of the record as it was. The statistics draw their progress
 // bar in the caller's IBM set.
 #include <gtest/gtest.h>
-#include <sodium.h>
 
 #include <cstring>
 #include <string>
@@ -24,8 +23,6 @@ class GrpVrwE2e : public test::BoxCallTest {
  protected:
   tGrup technik{};
   void SetUp() override {
-    ASSERT_GE(sodium_init(), 0);
-    port = test::FreeTcpPort();
     ASSERT_TRUE(box.WriteBasics());
     tBen jens = Konto(1, "JENS", "MEIER", "GEHEIM");
     InclGrpSet(1, jens.Mitglied);

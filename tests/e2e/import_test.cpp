@@ -1,7 +1,6 @@
 // The import of the real program: "quor /T" stores an infile's messages, reports them in the
 // outfile's LOG, and a run killed in the middle leaves a base that the next run completes.
 #include <gtest/gtest.h>
-#include <sodium.h>
 
 #include <cstring>
 #include <filesystem>
@@ -26,9 +25,7 @@ using test::Konto;
 
 class ImportE2e : public test::ExchangeRunTest {
  protected:
-
   void SetUp() override {
-    ASSERT_GE(sodium_init(), 0);
     ASSERT_TRUE(box.WriteBasics());
     box.Write("QUSER.DAT", Bytes(Konto(1, "JÜRGEN"_cp, "MEIER", "GEHEIM")) +
                                Bytes(Konto(2, "ANNA", "BERG", "X")));

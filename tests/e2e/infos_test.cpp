@@ -1,7 +1,6 @@
 // The infos of the exchange in the real program: "quor /T" checks the info files and keeps their
 // CRCs in Q7INFO.CRC from one run to the next.
 #include <gtest/gtest.h>
-#include <sodium.h>
 #include <utime.h>
 
 #include <filesystem>
@@ -29,7 +28,6 @@ std::size_t Count(const std::string& s, const std::string& what) {
 class InfosE2e : public test::ExchangeRunTest {
  protected:
   void SetUp() override {
-    ASSERT_GE(sodium_init(), 0);
     ASSERT_TRUE(box.WriteBasics());
     box.Write("QUSER.DAT", Bytes(Konto(1, "JENS", "MEIER", "GEHEIM")));
     box.Write("quor.cfg", "QuorPath := '\\'\r\n");

@@ -2,7 +2,6 @@
 // the line editor, and in a local call at the console quoting in the sysop's external editor.
 // Afterwards the base holds the comment linked to its source.
 #include <gtest/gtest.h>
-#include <sodium.h>
 
 #include <cstring>
 #include <string>
@@ -46,7 +45,6 @@ class KommentarE2e : public test::BoxCallTest {
   std::int16_t technik = 0;
 
   void MakeBox(const std::string& config) {
-    ASSERT_GE(sodium_init(), 0);
     ASSERT_TRUE(box.WriteBasics("eigen 1\nbox 1 TEST\n"));
     box.Write("QUSER.DAT", "");
     box.Write("quor.cfg", "QuorPath := '\\'\r\nSpruchDesTages := FALSE\r\n" + config);
@@ -62,10 +60,6 @@ class KommentarE2e : public test::BoxCallTest {
     MsgBox::User(test::Konto(2, "KARL", "WEG", "ANDERS"));
     MsgBox::Public(technik, "Frage", kQuelle, 2, heute - 1, 660);  // 1
     MsgBox::Close();
-  }
-  bool Exit() {
-    int code = -1;
-    return test::ConsoleRequest(box.Path("quor.ctl"), "exit\n") && quor.WaitExit(code, 30) && code == 0;
   }
   // The comment's links and texts, checked against the source.
   void ExpectComment(const std::vector<std::pair<tPar, std::string>>& base) {
@@ -89,7 +83,6 @@ class KommentarE2e : public test::BoxCallTest {
 class KommentarOnLine : public KommentarE2e {
  protected:
   void SetUp() override {
-    port = test::FreeTcpPort();
     // An editor is set, but quoting is for the local console only.
     MakeBox(test::ModemSettings(port) + "EditorName := 'true'\r\n");
     ASSERT_TRUE(quor.Start(box.dir, {},
@@ -134,7 +127,7 @@ TEST_F(KommentarOnLine, ACommentWithKIsStoredAndReachedWithPlus) {
       << Since(m);
   ASSERT_TRUE(Sends("f", "Mitteilungen abrufen", Mark()));
   C().Close();
-  ASSERT_TRUE(Exit()) << quor.output;
+  ASSERT_TRUE(ConsoleExit());
 
   const auto base = Base(box);
   ExpectComment(base);
@@ -162,7 +155,7 @@ class KommentarLokal : public KommentarE2e {
     for (int mal = 0; mal < 10 && !ended; ++mal)
       ended = Console("jJens Meier\rgeheim\raknq\rfzsj") && box.WaitText("QCall.Log", " le ", 3);
     ASSERT_TRUE(ended) << box.Read("QCall.Log");
-    ASSERT_TRUE(Exit()) << quor.output;
+    ASSERT_TRUE(ConsoleExit());
   }
   bool Console(const std::string& s) { return test::ConsoleRequest(box.Path("quor.ctl"), s); }
 };

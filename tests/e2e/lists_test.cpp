@@ -3,7 +3,6 @@
 // the text highlighted, then has the same list packed with the real zip and sent by ZModem to his
 // own rz.
 #include <gtest/gtest.h>
-#include <sodium.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -23,9 +22,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const std::string kMenue = "Hauptmenü: "_cp;
-const std::string kProgMenue = "Öffentlicher Programmteil: "_cp;
-
 tProgFile Datei(std::uint16_t nr, const char* name) {
   tProgFile e{};
   e.Status = 'V';
@@ -43,8 +39,6 @@ tProgFile Datei(std::uint16_t nr, const char* name) {
 class ListsE2e : public test::BoxCallTest {
  protected:
   void SetUp() override {
-    ASSERT_GE(sodium_init(), 0);
-    port = test::FreeTcpPort();
     ASSERT_TRUE(box.WriteBasics("eigen 1\nbox 1 ABC\n"));
     tBen meier = test::Konto(1, "JÜRGEN"_cp, "MEIER", "GEHEIM");
     meier.ListZaehler = 12;
@@ -59,7 +53,7 @@ class ListsE2e : public test::BoxCallTest {
     box.Write("quor.cfg", "QuorPath := '\\'\r\n" + test::ModemSettings(port));
     ASSERT_TRUE(quor.Start(box.dir, {}, {{"QUOR_FAKE_TIME", "2026-03-02 10:00:00"}, {"QUOR_TIME_SPEED", "20"}}));
   }
-  void Login() { LogIn("Jürgen Meier"_cp, "geheim", kMenue); }
+  void Login() { LogIn("Jürgen Meier"_cp, "geheim", test::kMenue); }
   // Numbers 2..4 and the search text TOOL in the short list's dialog, which is left open.
   void Auswahl() {
     ASSERT_TRUE(Says("k", "Kurze Liste"));
@@ -70,21 +64,16 @@ class ListsE2e : public test::BoxCallTest {
     ASSERT_TRUE(Says("tool\r", "Wonach noch (nur im Text)"));
     ASSERT_TRUE(Says("\r", "\"TOOL\",\"\""));
   }
-  void Exit() {
-    ASSERT_TRUE(test::ConsoleRequest(box.Path("quor.ctl"), "exit\n"));
-    int code = -1;
-    ASSERT_TRUE(quor.WaitExit(code, 30)) << quor.output;
-  }
 };
 
 TEST_F(ListsE2e, AShortListWithRangeAndSearchTextShownAndDownloaded) {
   Login();
-  ASSERT_TRUE(Says("p", kProgMenue));
+  ASSERT_TRUE(Says("p", test::kProgMenue));
   Auswahl();
   std::size_t from = C().received.size();
-  ASSERT_TRUE(Says("l", kProgMenue));
+  ASSERT_TRUE(Says("l", test::kProgMenue));
   // The list as it stands before the menu clears the screen.
-  std::size_t menu = C().received.rfind("\x1b[2J", C().received.find(kProgMenue, from));
+  std::size_t menu = C().received.rfind("\x1b[2J", C().received.find(test::kProgMenue, from));
   ASSERT_NE(menu, std::string::npos);
   ASSERT_GT(menu, from);
   test::VtScreen screen(test::VtKind::Ansi, 60);
@@ -126,10 +115,10 @@ TEST_F(ListsE2e, AShortListWithRangeAndSearchTextShownAndDownloaded) {
   EXPECT_NE(liste.find("TOOLBOX.ZIP"), std::string::npos) << liste;
   EXPECT_NE(liste.find("Fileliste der QUOR ABC vom 02.03.26:"), std::string::npos) << liste;
   EXPECT_EQ(liste.find("SPIEL.ZIP"), std::string::npos) << liste;
-  ASSERT_TRUE(C().WaitFor(kProgMenue, 30, z)) << Cp437ToUtf8(C().received.substr(z)) << Log();
+  ASSERT_TRUE(C().WaitFor(test::kProgMenue, 30, z)) << Cp437ToUtf8(C().received.substr(z)) << Log();
   EXPECT_NE(Log().find("L:"), std::string::npos) << Log();
   line->Close();
-  Exit();
+  ASSERT_TRUE(ConsoleExit());
 }
 
 }  // namespace

@@ -1,7 +1,6 @@
 // The login of the real program, over its virtual modem: a telnet caller rings, answers the first
 // question and logs in; the call log and the box folder are checked afterwards.
 #include <gtest/gtest.h>
-#include <sodium.h>
 
 #include <filesystem>
 #include <fstream>
@@ -46,8 +45,6 @@ const std::string kPassword = "Ihr Password  : ";
 class LoginE2e : public test::BoxCallTest {
  protected:
   void SetUp() override {
-    ASSERT_GE(sodium_init(), 0);
-    port = test::FreeTcpPort();
     ASSERT_TRUE(box.WriteBasics("eigen 1\nbox 1 TEST\nbox 3 NACHBAR partner\ngateway FIDO -3\n"));
     box.Write("QUSER.DAT", Bytes(Konto(1, "JÜRGEN"_cp, "MEIER", "GEHEIM")) +
                                Bytes(Konto(2, "HANS", "SYSOP", "CHEF", 'S')));

@@ -2,7 +2,6 @@
 // virtual modem: a sysop looks at the statistics, the local infos and his fees at "(S)chluß"; a
 // user saves her umlauts and deletes herself, after which her name no longer logs in.
 #include <gtest/gtest.h>
-#include <sodium.h>
 
 #include <cstring>
 #include <string>
@@ -25,7 +24,6 @@ using test::MsgBox;
 
 const std::string kName = "Ihr Name      : ";
 const std::string kPassword = "Ihr Password  : ";
-const std::string kHaupt = "Hauptmen\x81: ";
 const std::string kHilfe = "Hilfsfunktionen: ";
 // The end of every menu's prompt, also in an emulation.
 const std::string kEingabe = "Eingabe: (Schnell-Logout mit ";
@@ -44,8 +42,6 @@ std::vector<T> Records(const std::string& bytes) {
 class MeterE2e : public test::BoxCallTest {
  protected:
   void SetUp() override {
-    ASSERT_GE(sodium_init(), 0);
-    port = test::FreeTcpPort();
     ASSERT_TRUE(box.WriteBasics("eigen 1\nbox 1 TEST\n"));
     box.Write("QUSER.DAT", "");
     box.Write("KLUB.TXT", "Die Regeln des Klubs.\r\n");
@@ -73,7 +69,7 @@ class MeterE2e : public test::BoxCallTest {
   std::size_t mark = 0;
   void Mark() { mark = C().received.size(); }
   std::string Since() const { return line->received.substr(mark); }
-  void Login(const std::string& name, const std::string& password, const std::string& menu = kHaupt) {
+  void Login(const std::string& name, const std::string& password, const std::string& menu = test::kMenue) {
     LogIn(name, password, menu);
   }
   bool HungUp(double seconds = 20) {
@@ -99,13 +95,13 @@ TEST_F(MeterE2e, StatisticsLocalInfosAndTheFeesAtTheEnd) {
                      "  2.   Jens Meier                    " + std::string(30, ' ') + "     3<--\r\n"),
             std::string::npos)
       << Cp437ToUtf8(top);
-  ASSERT_TRUE(Says("z", kHaupt));
+  ASSERT_TRUE(Says("z", test::kMenue));
 
   ASSERT_TRUE(Says("i", "Informationen: "));
   ASSERT_TRUE(Says("o", "Lokale Infofiles dieser Box: "));
   ASSERT_TRUE(Says("k", "Die Regeln des Klubs."));
   ASSERT_TRUE(Says("z", "Informationen: "));
-  ASSERT_TRUE(Says("z", kHaupt));
+  ASSERT_TRUE(Says("z", test::kMenue));
 
   ASSERT_TRUE(Says("s", "Wollen Sie wirklich aufh\x94ren? (J/N) "));
   Mark();

@@ -1,7 +1,6 @@
 // A new caller registers himself over the real program's virtual modem, leaves, and calls again
 // under his new name; a caller who declines leaves no record.
 #include <gtest/gtest.h>
-#include <sodium.h>
 
 #include <cstring>
 #include <string>
@@ -24,8 +23,6 @@ using test::Konto;
 class NeuLoginE2e : public test::BoxCallTest {
  protected:
   void SetUp() override {
-    ASSERT_GE(sodium_init(), 0);
-    port = test::FreeTcpPort();
     ASSERT_TRUE(box.WriteBasics("eigen 1\nbox 1 TEST\n"));
     box.Write("QUSER.DAT", Bytes(Konto(1, "JENS", "MEIER", "GEHEIM")));
     box.Write("quor.cfg", "QuorPath := '\\'\r\n" + test::ModemSettings(port));
@@ -50,12 +47,6 @@ class NeuLoginE2e : public test::BoxCallTest {
     C().Pump(0);
     for (int i = 0; i < 100 && !C().closed; ++i) C().Pump(0.1);
     return C().closed;
-  }
-  void Exit() {
-    ASSERT_TRUE(test::ConsoleRequest(box.Path("quor.ctl"), "exit\n"));
-    int code = -1;
-    ASSERT_TRUE(quor.WaitExit(code, 20)) << Log();
-    EXPECT_EQ(code, 0) << quor.output;
   }
 };
 
@@ -98,7 +89,7 @@ TEST_F(NeuLoginE2e, ANewCallerRegistersAndCallsAgain) {
           {"s", "Wollen Sie wirklich"},
           {"j", "Tsch"}});
   ASSERT_TRUE(HungUp());
-  ASSERT_NO_FATAL_FAILURE(Exit());
+  ASSERT_TRUE(ConsoleExit());
 
   EXPECT_EQ(Count(Log(), "Erika Neumann"), 2) << Log();
   std::string dat = box.Read("QUSER.DAT");
@@ -125,7 +116,7 @@ TEST_F(NeuLoginE2e, ACallerWhoDeclinesTheRealNameStaysAGuest) {
           {"s", "Wollen Sie wirklich"},
           {"j", "Bis bald."}});
   ASSERT_TRUE(HungUp());
-  ASSERT_NO_FATAL_FAILURE(Exit());
+  ASSERT_TRUE(ConsoleExit());
   EXPECT_EQ(box.Read("QUSER.DAT").size(), sizeof(tBen));
   EXPECT_NE(Log().find("Gast"), std::string::npos) << Log();
 }

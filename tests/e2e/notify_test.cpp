@@ -2,7 +2,6 @@
 // caller types five wrong passwords for a registered name, the box files its notes as personal
 // messages, and the user's next call hears of them.
 #include <gtest/gtest.h>
-#include <sodium.h>
 
 #include <cstring>
 #include <string>
@@ -28,8 +27,6 @@ const std::string kPassword = "Ihr Password  : ";
 class NotifyE2e : public test::BoxCallTest {
  protected:
   void SetUp() override {
-    ASSERT_GE(sodium_init(), 0);
-    port = test::FreeTcpPort();
     ASSERT_TRUE(box.WriteBasics("eigen 1\nbox 1 TEST\n"));
     box.Write("QUSER.DAT", Bytes(Konto(1, "JENS", "MEIER", "GEHEIM")) +
                                Bytes(Konto(2, "HANS", "SYSOP", "CHEF", 'S')));

@@ -2,7 +2,6 @@
 // message-entry menu, Eva hears of it at login, reads it from the message-reading menu and
 // answers it; the answer waits for Jens at his next call.
 #include <gtest/gtest.h>
-#include <sodium.h>
 
 #include <cstring>
 #include <string>
@@ -28,8 +27,6 @@ const std::string kNeu = "Es gibt 1 neue Nachricht f\x81r Sie!";
 class PersE2e : public test::BoxCallTest {
  protected:
   void SetUp() override {
-    ASSERT_GE(sodium_init(), 0);
-    port = test::FreeTcpPort();
     ASSERT_TRUE(box.WriteBasics("eigen 1\nbox 1 TEST\n"));
     tBen eva = Konto(2, "EVA", "STRAUSS", "ANDERS");
     eva.Terminal = 1;  // ANSI: the clear screen is seen

@@ -3,7 +3,6 @@
 // personal area's rule, the lock file refuses the menu, and the new-file slots and the list
 // counter are in the user's record after the call.
 #include <gtest/gtest.h>
-#include <sodium.h>
 
 #include <cstring>
 #include <string>
@@ -19,9 +18,6 @@
 namespace quor {
 namespace {
 
-const std::string kMenue = "Hauptmenü: "_cp;
-const std::string kProgMenue = "Öffentlicher Programmteil: "_cp;
-
 tProgFile An(std::uint16_t nr, std::uint16_t user, std::int16_t von = 2) {
   tProgFile e{};
   e.Status = 'V';
@@ -35,8 +31,6 @@ tProgFile An(std::uint16_t nr, std::uint16_t user, std::int16_t von = 2) {
 class ProneuE2e : public test::BoxCallTest {
  protected:
   void SetUp() override {
-    ASSERT_GE(sodium_init(), 0);
-    port = test::FreeTcpPort();
     ASSERT_TRUE(box.WriteBasics());
     tBen meier = test::Konto(1, "JÜRGEN"_cp, "MEIER", "GEHEIM");
     meier.ListZaehler = 12;
@@ -55,7 +49,7 @@ class ProneuE2e : public test::BoxCallTest {
     box.Write("quor.cfg", "QuorPath := '\\'\r\n" + test::ModemSettings(port) + extra);
     ASSERT_TRUE(quor.Start(box.dir, {}, {{"QUOR_FAKE_TIME", "2026-03-02 10:00:00"}, {"QUOR_TIME_SPEED", "20"}}));
   }
-  void Login() { LogIn("Jürgen Meier"_cp, "geheim", kMenue); }
+  void Login() { LogIn("Jürgen Meier"_cp, "geheim", test::kMenue); }
   void GastLogin() {
     line = test::Ring(port);
     ASSERT_TRUE(line) << quor.output << Log();
@@ -66,11 +60,6 @@ class ProneuE2e : public test::BoxCallTest {
   bool Then(const std::string& text, const std::string& then) {
     std::size_t at = C().received.rfind(text);
     return at != std::string::npos && C().WaitFor(then, 20, at);
-  }
-  void Exit() {
-    ASSERT_TRUE(test::ConsoleRequest(box.Path("quor.ctl"), "exit\n"));
-    int code = -1;
-    ASSERT_TRUE(quor.WaitExit(code, 30)) << quor.output;
   }
   // The screen a terminal shows for what came since `from`.
   static std::string Screen(const std::string& bytes) {
@@ -87,18 +76,18 @@ TEST_F(ProneuE2e, NewPersonalFilesTheMenuItsStatisticsAndTheSlotsAfterTheCall) {
   Login();
   EXPECT_NE(C().received.find("Im persönlichen Programmteil finden Sie 2 neue Programme!"_cp), std::string::npos)
       << Cp437ToUtf8(C().received) << Log();
-  ASSERT_TRUE(Says("p", kProgMenue));
-  std::string menu = Cp437ToUtf8(C().received.substr(C().received.rfind(kMenue)));
+  ASSERT_TRUE(Says("p", test::kProgMenue));
+  std::string menu = Cp437ToUtf8(C().received.substr(C().received.rfind(test::kMenue)));
   for (const char* item : {"(X)-Statistik", "(K)urze Liste", "(T)aggen ist (Aus)", "(Z)urück zum Hauptmenü",
                            "(P)ersönlicher Programmteil", "(S)enden/Upload (zur QUOR)"})
     EXPECT_NE(menu.find(item), std::string::npos) << item << "\n" << menu;
   ASSERT_TRUE(Says("x", "O-Statistik: "));
   ASSERT_TRUE(Says("v", "ProgrammTeil  Version 3"));
-  ASSERT_TRUE(Says("z", kProgMenue));
+  ASSERT_TRUE(Says("z", test::kProgMenue));
   ASSERT_TRUE(Says("k", "Kurze Liste"));
-  ASSERT_TRUE(Says("z", kProgMenue));
+  ASSERT_TRUE(Says("z", test::kProgMenue));
   ASSERT_TRUE(Says("p", "Persönlicher Programmteil: "_cp));
-  ASSERT_TRUE(Says("z", kMenue));
+  ASSERT_TRUE(Says("z", test::kMenue));
   ASSERT_TRUE(Says("s", "Wollen Sie wirklich aufhören? (J/N) "_cp));
   C().Send("j");
   ASSERT_TRUE(box.WaitUntil(
@@ -120,7 +109,7 @@ TEST_F(ProneuE2e, NewPersonalFilesTheMenuItsStatisticsAndTheSlotsAfterTheCall) {
   EXPECT_EQ(Word(723 + 4 * 5), 0);
   EXPECT_EQ(Word(725 + 4 * 5), 0);
   EXPECT_EQ(static_cast<unsigned char>(u[852]), 12);
-  Exit();
+  ASSERT_TRUE(ConsoleExit());
 }
 
 // A guest's terminal has the two-letter umlauts and pages after 24 lines: the full menu takes two.
@@ -133,7 +122,7 @@ TEST_F(ProneuE2e, AGuestAndThePersonalArea) {
   ASSERT_TRUE(Says("p", "Der persoenliche Programmteil steht Gaesten nicht zur Verfuegung!"));
   ASSERT_TRUE(Then("Gaesten nicht zur Verfuegung!", menue)) << Cp437ToUtf8(C().received);
   line->Close();
-  Exit();
+  ASSERT_TRUE(ConsoleExit());
 
   Start("ProgTeil.*.Upload := 'G'\r\nProgTeil.P.Upload := 'G'\r\n");  // the group level is the floor
   GastLogin();
@@ -151,7 +140,7 @@ TEST_F(ProneuE2e, AGuestAndThePersonalArea) {
   for (const char* item : {"Liste", "Statistik", "Download", "Taggen", "Verwaltung", "Archiv"})
     EXPECT_EQ(screen.find(item), std::string::npos) << item << "\n" << screen;
   line->Close();
-  Exit();
+  ASSERT_TRUE(ConsoleExit());
 }
 
 TEST_F(ProneuE2e, TheLockFileRefusesTheMenu) {
@@ -159,9 +148,9 @@ TEST_F(ProneuE2e, TheLockFileRefusesTheMenu) {
   Start();
   Login();
   ASSERT_TRUE(Says("p", "Der Programmteil ist momentan gesperrt - Sorry"));
-  ASSERT_TRUE(Then("gesperrt - Sorry", kMenue)) << Cp437ToUtf8(C().received);
+  ASSERT_TRUE(Then("gesperrt - Sorry", test::kMenue)) << Cp437ToUtf8(C().received);
   line->Close();
-  Exit();
+  ASSERT_TRUE(ConsoleExit());
 }
 
 }  // namespace

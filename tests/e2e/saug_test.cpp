@@ -4,7 +4,6 @@
 // requested again, and so does one whose file is gone from disk; a single-file protocol gets the
 // refusal and the outfile alone.
 #include <gtest/gtest.h>
-#include <sodium.h>
 
 #include <cstring>
 #include <iterator>
@@ -46,9 +45,7 @@ tProgFile Datei(std::uint16_t nr, const char* name, std::int32_t groesse) {
 class SaugE2e : public test::BoxCallTest {
  protected:
   void SetUp() override {
-    ASSERT_GE(sodium_init(), 0);
     for (const char* p : {"rz", "sz", "rx", "sx"}) ASSERT_FALSE(platform::FindProgram(p).empty()) << p;
-    port = test::FreeTcpPort();
     ASSERT_TRUE(box.WriteBasics());
     tBen meier = test::Konto(1, "JÜRGEN"_cp, "MEIER", "GEHEIM");
     meier.Zahler = true;  // no Geizhals: SaugTauschAb 'U' lets him

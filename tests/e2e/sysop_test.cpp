@@ -2,7 +2,6 @@
 // judge, creates a group with a file area, renames it, deletes a user and runs a command on the
 // line; the next callers find the group under its new name and the deleted user shut out.
 #include <gtest/gtest.h>
-#include <sodium.h>
 
 #include <filesystem>
 #include <string>
@@ -26,8 +25,6 @@ const std::string kPassword = "Ihr Password  : ";
 class SysopE2e : public test::BoxCallTest {
  protected:
   void SetUp() override {
-    ASSERT_GE(sodium_init(), 0);
-    port = test::FreeTcpPort();
     ASSERT_TRUE(box.WriteBasics());
     box.Write("QUSER.DAT", Bytes(Konto(1, "JENS", "MEIER", "GEHEIM", 'S')) +
                                Bytes(Konto(2, "HANS", "WEG", "TSCHUESS")));

@@ -1,7 +1,6 @@
 // The exchange of the real program: "quor /T" from an infile to an outfile without a caller, with
 // its exit codes, its work files and its hooks; and the exchange login over the virtual modem.
 #include <gtest/gtest.h>
-#include <sodium.h>
 #include <sys/stat.h>
 
 #include <cstdlib>
@@ -36,9 +35,7 @@ std::string Listing(const std::string& dir) {
 
 class TauschE2e : public test::ExchangeRunTest {
  protected:
-
   void SetUp() override {
-    ASSERT_GE(sodium_init(), 0);
     ASSERT_TRUE(box.WriteBasics());
     tBen async = Konto(2, "ANNA", "BERG", "X");
     async.AsyncTausch = true;
@@ -197,8 +194,6 @@ TEST_F(TauschE2e, HooksGetTheirArgumentsByteForByte) {
 class TauschLoginE2e : public test::BoxCallTest {
  protected:
   void SetUp() override {
-    ASSERT_GE(sodium_init(), 0);
-    port = test::FreeTcpPort();
     ASSERT_TRUE(box.WriteBasics("eigen 1\nbox 1 TEST\nbox 3 NACHBAR partner\n"));
     box.Write("QU-1003.DAT", Bytes(Konto(-1003, "QUOR", "NACHBAR", "BOXPW")));
     tBen zahler = Konto(1, "JÜRGEN"_cp, "MEIER", "GEHEIM");

@@ -1,7 +1,6 @@
 // A caller writing a message hands the editor a prepared text: "..P", the box receives it by its
 // own XModem from the caller's sx, and the lines stand in the message as if typed.
 #include <gtest/gtest.h>
-#include <sodium.h>
 
 #include <algorithm>
 #include <cstring>
@@ -22,8 +21,6 @@ using test::Konto;
 class TextUploadE2e : public test::BoxCallTest {
  protected:
   void SetUp() override {
-    ASSERT_GE(sodium_init(), 0);
-    port = test::FreeTcpPort();
     ASSERT_TRUE(box.WriteBasics("eigen 1\nbox 1 TEST\n"));
     box.Write("QUSER.DAT", Bytes(Konto(1, "JENS", "MEIER", "GEHEIM")) +
                                Bytes(Konto(2, "EVA", "STRAUSS", "ANDERS")));

@@ -1,7 +1,6 @@
 // Files by exchange through the real program: "quor /T" with a zip infile that announces files,
 // and the file command F, which needs a batch protocol that "/T" does not have.
 #include <gtest/gtest.h>
-#include <sodium.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -28,7 +27,6 @@ class UplE2e : public test::ExchangeRunTest {
   std::string users;
 
   void SetUp() override {
-    ASSERT_GE(sodium_init(), 0);
     ASSERT_TRUE(box.WriteBasics());
     users = Bytes(Konto(1, "JÜRGEN"_cp, "MEIER", "GEHEIM")) + Bytes(Konto(2, "ANNA", "BERG", "X"));
     box.Write("QUSER.DAT", users);

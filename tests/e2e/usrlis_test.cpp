@@ -1,7 +1,6 @@
 // The user list over the virtual modem: "B" at the main menu opens it, a name search finds the
 // user, and a class setting keeps guests out of it.
 #include <gtest/gtest.h>
-#include <sodium.h>
 
 #include <string>
 
@@ -23,8 +22,6 @@ const std::string kMenueEnde = "(S)chlu";  // "ß" or "ss", as the caller's set 
 class UsrLisE2e : public test::BoxCallTest {
  protected:
   void Start(const std::string& extra) {
-    ASSERT_GE(sodium_init(), 0);
-    port = test::FreeTcpPort();
     ASSERT_TRUE(box.WriteBasics("eigen 1\nbox 1 TEST\n"));
     tBen eva = Konto(2, "EVA", "STRAUSS", "X");
     eva.Ort = "KIEL";

@@ -29,7 +29,6 @@ const std::string& kFrage = test::kErsteFrage;
 class WfcE2e : public test::BoxCallTest {
  protected:
   void SetUp() override {
-    port = test::FreeTcpPort();
     ASSERT_TRUE(box.WriteBasics());
     box.Write("QTITEL.DAT", Utf8ToCp437("Willkommen in der Box!\r\nZweite Titelzeile\r\n"));
   }

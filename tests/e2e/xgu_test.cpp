@@ -2,7 +2,6 @@
 // block and answers in the outfile's LOG and reply blocks; a sysop's new password for a user holds
 // at that user's next login over the virtual modem.
 #include <gtest/gtest.h>
-#include <sodium.h>
 
 #include <cstring>
 #include <filesystem>
@@ -55,8 +54,6 @@ class XguE2e : public test::BoxCallTest {
   std::string output;
 
   void SetUp() override {
-    ASSERT_GE(sodium_init(), 0);
-    port = test::FreeTcpPort();
     ASSERT_TRUE(box.WriteBasics());
     box.Write("quor.cfg", "QuorPath := '\\'\r\n" + test::ModemSettings(port));
     Fuellen(box);

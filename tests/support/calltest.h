@@ -4,6 +4,7 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <sodium.h>
 
 #include <cstdint>
 #include <memory>
@@ -40,6 +41,9 @@ std::string ModemSettings(int port);
 
 // The first question of every login.
 inline const std::string kErsteFrage = "Sind Sie eingetragener Benutzer? (J/N) ";
+// The prompts of the main menu and of the public file area (code page 437).
+inline const std::string kMenue = "Hauptmen\x81: ";
+inline const std::string kProgMenue = "\x99" "ffentlicher Programmteil: ";
 
 // Rings until the box answers with `expect` (a ring while the box still hangs up the last call,
 // or before it listens, is dropped: ring again). Null when it never does.
@@ -49,6 +53,7 @@ std::unique_ptr<Caller> Ring(int port, const std::string& expect = kErsteFrage,
 // `quor /T` in a box folder of its own, with its exit code and what it printed.
 class ExchangeRunTest : public ::testing::Test {
  protected:
+  ExchangeRunTest() { EXPECT_GE(sodium_init(), 0); }  // the accounts' passwords are hashed
   TempBox box;
   int lastCode = -1;
   std::string output;
@@ -63,10 +68,12 @@ class ExchangeRunTest : public ::testing::Test {
 // and the caller on the line.
 class BoxCallTest : public ::testing::Test {
  protected:
+  // The passwords of the accounts a test writes are hashed: the library is ready first.
+  BoxCallTest() { EXPECT_GE(sodium_init(), 0); }
   TempBox box;
   QuorProcess quor;
   std::unique_ptr<Caller> line;
-  int port = 0;
+  int port = FreeTcpPort();
   Caller& C() { return *line; }
   std::string Log() const { return box.Read("QCall.Log"); }
   // The caller types keys and the box answers with expect within the seconds; else what came.
@@ -86,6 +93,15 @@ class BoxCallTest : public ::testing::Test {
           return C().closed;
         },
         seconds);
+  }
+  // The sysop ends the box at its console: it is gone within the seconds, with the legal exit 0.
+  ::testing::AssertionResult ConsoleExit(double seconds = 30) {
+    if (!ConsoleRequest(box.Path("quor.ctl"), "exit\n")) return ::testing::AssertionFailure() << "no console";
+    int code = -1;
+    if (!quor.WaitExit(code, seconds))
+      return ::testing::AssertionFailure() << "still running:\n" << quor.output << Log();
+    if (code != 0) return ::testing::AssertionFailure() << "exit code " << code << ":\n" << quor.output;
+    return ::testing::AssertionSuccess();
   }
   // A call rings in and a registered caller logs in up to the menu.
   void LogIn(const std::string& name, const std::string& password, const std::string& menu) {
